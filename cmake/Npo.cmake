@@ -1,0 +1,64 @@
+# Helpers shared by every library folder.
+#
+# npo_add_library(NAME [DEPS lib...])
+#   One static, position-independent library made of every source below the
+#   calling folder, except its tests/ and bench/ folders. Includes are written
+#   relative to libs/ ("TavoCore/qt/PConfig.h").
+#
+# The shared library libnpordoscope.so links every library registered here
+# whole-archive, so static registrars survive; the test programs link that
+# shared library.
+
+set_property(GLOBAL PROPERTY NPO_LIBRARIES "")
+set_property(GLOBAL PROPERTY NPO_TEST_DIRS "")
+
+function(npo_add_library name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.c"
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  list(FILTER srcs EXCLUDE REGEX "/(tests|bench)/")
+  if(NOT srcs)
+    # A folder whose code has not arrived yet: nothing to link.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}/libs" "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${name} INTERFACE ${A_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON POSITION_INDEPENDENT_CODE ON)
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/libs" "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  set_property(GLOBAL APPEND PROPERTY NPO_LIBRARIES ${name})
+  if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+    set_property(GLOBAL APPEND PROPERTY NPO_TEST_DIRS "${name}|${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  endif()
+endfunction()
+
+# One GoogleTest program per library, from the library's tests/ folder, linked
+# against libnpordoscope.so. Fixtures in tests/data are reachable through the
+# NPO_TEST_DATA definition.
+function(npo_add_library_tests)
+  get_property(dirs GLOBAL PROPERTY NPO_TEST_DIRS)
+  foreach(entry IN LISTS dirs)
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 lib)
+    list(GET parts 1 dir)
+    file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+    list(FILTER tsrcs EXCLUDE REGEX "/data/")
+    if(NOT tsrcs)
+      continue()
+    endif()
+    set(exe test_${lib})
+    add_executable(${exe} ${tsrcs} "${PROJECT_SOURCE_DIR}/cmake/testmain.cpp")
+    set_target_properties(${exe} PROPERTIES AUTOMOC ON AUTORCC ON)
+    target_include_directories(${exe} PRIVATE "${dir}")
+    target_compile_definitions(${exe} PRIVATE
+      NPO_TEST_DATA="${dir}/data"
+      NPO_SHARED_MODELS="${PROJECT_SOURCE_DIR}/../shared/models"
+      NPO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${exe} PRIVATE npordoscope GTest::gtest GTest::gmock Qt6::Test)
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+  endforeach()
+endfunction()
