@@ -104,6 +104,27 @@ protected:
     }
 };
 
+// mzComBaseC with one interface Iface: answers Iface's id with the interface
+// and everything else as mzComBaseC. The usual base of services and small
+// objects; a subclass with more interfaces answers them before calling this
+// queryInterface.
+template <class Iface> class mzComObjectT : public mzComBaseC, public Iface
+{
+public:
+    unsigned queryInterface(const mzIIDS &id, mzComPtrC &out) override
+    {
+        if (id == Iface::interfaceId()) {
+            out = static_cast<mzIUnknown *>(static_cast<Iface *>(this));
+            return 0;
+        }
+        return mzComBaseC::queryInterface(id, out);
+    }
+    unsigned addRef() override { return mzComBaseC::addRef(); }
+    unsigned release() override { return mzComBaseC::release(); }
+
+    mzIUnknown *unknownInterface() { return static_cast<mzComBaseC *>(this); }
+};
+
 // Holds one Impl (derived from mzComBaseC) aggregated into a controlling
 // object. The holder is the aggregate's non-delegating mzIUnknown; every other
 // id goes to the member, which forwards what it does not know to the

@@ -56,22 +56,11 @@ void deleteFlag(void *value)
     delete static_cast<bool *>(value);
 }
 
-class mzILogServiceImpl : public mzComBaseC, public mzILogService
+class mzILogServiceImpl : public mzComObjectT<mzILogService>
 {
 public:
     mzILogServiceImpl() : m_flagSlot(allocThreadStorageSlot(&deleteFlag)) {}
     ~mzILogServiceImpl() override { freeThreadStorageSlot(m_flagSlot); }
-
-    unsigned queryInterface(const mzIIDS &id, mzComPtrC &out) override
-    {
-        if (id == mzILogService::interfaceId()) {
-            out = static_cast<mzIUnknown *>(static_cast<mzILogService *>(this));
-            return 0;
-        }
-        return mzComBaseC::queryInterface(id, out);
-    }
-    unsigned addRef() override { return mzComBaseC::addRef(); }
-    unsigned release() override { return mzComBaseC::release(); }
 
     unsigned registerLevel(mzComLogCategory *category) override
     {

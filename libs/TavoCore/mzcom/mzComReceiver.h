@@ -23,12 +23,9 @@ protected:
     ~mzIWCharReceiver() = default;
 };
 
-class mzIByteReceiverImpl : public mzComBaseC, public mzIByteReceiver
+class mzIByteReceiverImpl : public mzComObjectT<mzIByteReceiver>
 {
 public:
-    unsigned queryInterface(const mzIIDS &id, mzComPtrC &out) override;
-    unsigned addRef() override { return mzComBaseC::addRef(); }
-    unsigned release() override { return mzComBaseC::release(); }
     unsigned receive(const char *data, int count) override;
 
     const std::string &collected() const { return m_data; }
@@ -37,12 +34,9 @@ private:
     std::string m_data;
 };
 
-class mzIWCharReceiverImpl : public mzComBaseC, public mzIWCharReceiver
+class mzIWCharReceiverImpl : public mzComObjectT<mzIWCharReceiver>
 {
 public:
-    unsigned queryInterface(const mzIIDS &id, mzComPtrC &out) override;
-    unsigned addRef() override { return mzComBaseC::addRef(); }
-    unsigned release() override { return mzComBaseC::release(); }
     unsigned receive(const char16_t *data, int count) override;
 
     const std::u16string &collected() const { return m_data; }

@@ -26,19 +26,9 @@ inline int byteLength(const char *bytes, int length)
     return length < 0 ? int(strlen(bytes)) : length;
 }
 
-class mzIStringServiceImpl : public mzComBaseC, public mzIStringService
+class mzIStringServiceImpl : public mzComObjectT<mzIStringService>
 {
 public:
-    unsigned queryInterface(const mzIIDS &id, mzComPtrC &out) override
-    {
-        if (id == mzIStringService::interfaceId()) {
-            out = static_cast<mzIUnknown *>(static_cast<mzIStringService *>(this));
-            return 0;
-        }
-        return mzComBaseC::queryInterface(id, out);
-    }
-    unsigned addRef() override { return mzComBaseC::addRef(); }
-    unsigned release() override { return mzComBaseC::release(); }
 
     unsigned create(QString *&out) override
     {

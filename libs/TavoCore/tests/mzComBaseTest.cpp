@@ -42,19 +42,9 @@ private:
 };
 
 // An implementation aggregated by a controller.
-class Thing : public mzComBaseC, public mzITestThing
+class Thing : public mzComObjectT<mzITestThing>
 {
 public:
-    unsigned queryInterface(const mzIIDS &id, mzComPtrC &out) override
-    {
-        if (id == mzITestThing::interfaceId()) {
-            out = static_cast<mzIUnknown *>(static_cast<mzITestThing *>(this));
-            return 0;
-        }
-        return mzComBaseC::queryInterface(id, out);
-    }
-    unsigned addRef() override { return mzComBaseC::addRef(); }
-    unsigned release() override { return mzComBaseC::release(); }
     int value() override { return 42; }
 };
 
