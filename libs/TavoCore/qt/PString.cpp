@@ -1,5 +1,7 @@
 #include "TavoCore/qt/PString.h"
 
+#include "TavoCore/mzcom/mzComString.h"
+
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -42,6 +44,8 @@ ushort hexCode(QStringView digits)
 }
 
 } // namespace
+
+PString::PString(const mzComStringC &text) : QString(text.toQString()) {}
 
 void PStringList::appendStrings(QStringList &target) const
 {

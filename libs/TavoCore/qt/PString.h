@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class QRegularExpression;
+class mzComStringC;
 
 // A QString with the library's constructors; the two convert freely into each
 // other. 8-bit C strings are read as Latin-1.
@@ -25,6 +26,7 @@ public:
     PString(QChar c) : QString(c) {}
     PString(QStringView view) : QString(view.toString()) {}
     PString(const QChar *unicode, qsizetype size) : QString(unicode, size) {}
+    PString(const mzComStringC &text);
 };
 
 inline size_t qHash(const PString &key, size_t seed = 0) noexcept
