@@ -59,6 +59,8 @@ TEST(mzComResolver, ValuesExpandAgainAndSelfReferencesEnd)
 
 TEST(mzComResolver, LookupOrderCustomSetsThenSetVariablesThenEnvironmentThenDefaults)
 {
+    // The snapshot "GLOBALENV" is taken before the variables below exist.
+    PEnvVarsRegistry::instance();
     // Set variables come before the environment.
     ::setenv("RT_ORDER_ENV", "from-env", 1);
     EXPECT_EQ(resolve(QStringLiteral("$RT_ORDER_ENV")), QStringLiteral("from-env"));
