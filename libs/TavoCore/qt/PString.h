@@ -29,6 +29,8 @@ public:
     PString(const mzComStringC &text);
 };
 
+Q_DECLARE_TYPEINFO(PString, Q_RELOCATABLE_TYPE);
+
 inline size_t qHash(const PString &key, size_t seed = 0) noexcept
 {
     return qHash(static_cast<const QString &>(key), seed);
