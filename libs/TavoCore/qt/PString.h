@@ -103,6 +103,17 @@ bool containsAnyOf(const QString &list, const QSet<QString> &set);
 void appendUnique(QStringList &list, const QStringList &other);
 
 // ---------------------------------------------------------------------------
+// Variables
+
+// References to variables ("$NAME", "$(NAME)", "%NAME%") replaced by their
+// values through the component model's resolver; references to unknown
+// variables stay as written. A text without "$" and "%" is returned as it is
+// without asking the resolver.
+PString expandVariables(const QString &text);
+void expandVariablesInto(const QString &text, QString &out);
+void expandVariablesInPlace(QString &text);
+
+// ---------------------------------------------------------------------------
 // Quoted lists
 
 // Every element quoted (unless quote is NUL), inner quotes doubled.
