@@ -1,5 +1,10 @@
 #include "TavoCore/qt/reference.h"
 
+#include "TavoCore/qt/PRecursiveMutex.h"
+
+#include <QHash>
+#include <QSet>
+
 #include <cstdlib>
 
 // ---------------------------------------------------------------------------
@@ -124,4 +129,255 @@ bool ReferencableObject::Destroy()
         return false;
     delete this;
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Notification
+
+namespace {
+
+struct ReceiverEntry {
+    ReferingObject *receiver;
+    void *cookie;
+
+    bool operator==(const ReceiverEntry &o) const { return receiver == o.receiver && cookie == o.cookie; }
+};
+
+size_t qHash(const ReceiverEntry &e, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, e.receiver, e.cookie);
+}
+
+// Receivers in order of registration, keyed by a running number.
+typedef QMap<quint64, ReceiverEntry> ReceiverMap;
+
+thread_local int t_notifyBlock = 0;
+
+// Level of the reference log category as its record caches it: -2 until
+// the category is registered.
+volatile int32_t s_referenceLevel = -2;
+
+struct NotifyRegistry {
+    PRecursiveMutex mutex;
+    QSet<NotifyingObject *> objects;
+};
+typedef mzComLazyInstanceT<NotifyRegistry, 0> NotifyRegistryInstance;
+
+} // namespace
+
+class NotifyingObjectPrivate : public PPrivateData<NotifyingObject>
+{
+public:
+    using PPrivateData::PPrivateData;
+
+    ReceiverMap snapshot() const
+    {
+        PReadSpinLocker guard(&lock);
+        return receivers; // shared; changes made while delivering detach from it
+    }
+
+    void deliver(NotificationEvent *event) const
+    {
+        const ReceiverMap copy = snapshot();
+        for (const ReceiverEntry &e : copy)
+            if (e.receiver)
+                e.receiver->receive(event, e.cookie);
+    }
+
+    mutable PReadWriteSpinLock lock;
+    ReceiverMap receivers;
+    // Finds a pair without walking the list: objects watched by thousands
+    // of receivers register and unregister them one by one.
+    QHash<ReceiverEntry, quint64> index;
+    quint64 nextNumber = 0;
+    bool registered = false;
+};
+
+NotificationEvent::~NotificationEvent() = default;
+NotificationEventInvalidated::~NotificationEventInvalidated() = default;
+NotificationEventDying::~NotificationEventDying() = default;
+
+ReferingObject::~ReferingObject()
+{
+    notifyGlobal::checkObj(this);
+}
+
+void ReferingObject::receive(NotificationEvent *, void *) {}
+
+NotifyingObject::NotifyingObject() : d(new NotifyingObjectPrivate(this))
+{
+    notifyGlobal::registerObject(this);
+}
+
+NotifyingObject::NotifyingObject(const NotifyingObject &other)
+    : ReferencableObject(other), d(new NotifyingObjectPrivate(this))
+{
+    notifyGlobal::registerObject(this);
+}
+
+NotifyingObject::~NotifyingObject()
+{
+    notifyGlobal::unregisterObject(this);
+    delete d;
+}
+
+void NotifyingObject::addReceiver(ReferingObject *receiver, void *cookie)
+{
+    if (!receiver)
+        return;
+    const ReceiverEntry entry{receiver, cookie};
+    PWriteSpinLocker guard(&d->lock);
+    if (d->index.contains(entry))
+        return;
+    const quint64 number = d->nextNumber++;
+    d->receivers.insert(number, entry);
+    d->index.insert(entry, number);
+}
+
+void NotifyingObject::removeReceiver(ReferingObject *receiver, void *cookie)
+{
+    if (!receiver)
+        return;
+    PWriteSpinLocker guard(&d->lock);
+    const auto it = d->index.constFind(ReceiverEntry{receiver, cookie});
+    if (it == d->index.cend())
+        return;
+    d->receivers.remove(it.value());
+    d->index.erase(it);
+}
+
+void NotifyingObject::removeReceiverAll(ReferingObject *receiver)
+{
+    if (!receiver)
+        return;
+    PWriteSpinLocker guard(&d->lock);
+    for (auto it = d->receivers.begin(); it != d->receivers.end();) {
+        if (it->receiver == receiver) {
+            d->index.remove(*it);
+            it = d->receivers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+int NotifyingObject::receiverCount() const
+{
+    PReadSpinLocker guard(&d->lock);
+    return int(d->receivers.size());
+}
+
+void NotifyingObject::notify(NotificationEvent *event)
+{
+    if (t_notifyBlock >= 0)
+        d->deliver(event);
+}
+
+bool NotifyingObject::Destroy()
+{
+    // Exactly zero: a negative count means a deletion is under way.
+    if (referenceCount() != 0)
+        return false;
+
+    NotificationEventDying dying(this);
+    d->deliver(&dying);
+    {
+        PWriteSpinLocker guard(&d->lock);
+        d->receivers.clear();
+        d->index.clear();
+    }
+    // Deletes unless a receiver took a reference while being told.
+    return ReferencableObject::Destroy();
+}
+
+CommunicatingObject::~CommunicatingObject() = default;
+
+void notifyBlock()
+{
+    --t_notifyBlock;
+}
+
+void notifyUnblock()
+{
+    ++t_notifyBlock;
+}
+
+bool notifyGlobal::isActive()
+{
+    // The cached level is read as it is, so the registry also works before
+    // the category has been registered.
+    return mzAtomicLoad(&s_referenceLevel) <= 10000;
+}
+
+void notifyGlobal::registerObject(NotifyingObject *obj)
+{
+    if (!isActive())
+        return;
+    NotifyRegistry *reg = NotifyRegistryInstance::instance();
+    PRecursiveMutexLocker guard(&reg->mutex);
+    reg->objects.insert(obj);
+    obj->d->registered = true;
+}
+
+void notifyGlobal::unregisterObject(NotifyingObject *obj)
+{
+    // Whatever the level is now: the registry must not keep deleted objects.
+    if (!obj->d->registered)
+        return;
+    NotifyRegistry *reg = NotifyRegistryInstance::existing();
+    if (!reg)
+        return;
+    PRecursiveMutexLocker guard(&reg->mutex);
+    reg->objects.remove(obj);
+    // checkObj() walks the buckets; do not let a once large set stay sparse.
+    if (reg->objects.capacity() > 64 && reg->objects.size() < reg->objects.capacity() / 8)
+        reg->objects.squeeze();
+}
+
+void notifyGlobal::checkObj(ReferingObject *receiver)
+{
+    if (!isActive())
+        return;
+    NotifyRegistry *reg = NotifyRegistryInstance::existing();
+    if (!reg)
+        return;
+    PRecursiveMutexLocker guard(&reg->mutex);
+    if (reg->objects.isEmpty())
+        return;
+    for (NotifyingObject *obj : std::as_const(reg->objects)) {
+        const ReceiverMap entries = obj->d->snapshot();
+        bool holds = false;
+        for (const ReceiverEntry &e : entries)
+            if (e.receiver == receiver)
+                holds = true;
+        if (holds)
+            obj->removeReceiverAll(receiver);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Copy tables
+
+CopyTableI::~CopyTableI() = default;
+
+bool CopyTableC::contains(const void *source) const
+{
+    return m_copies.contains(source);
+}
+
+void *CopyTableC::copyOf(const void *source)
+{
+    // operator[] enters an unknown source with a null copy.
+    return m_copies[source];
+}
+
+void CopyTableC::setCopy(const void *source, void *copy)
+{
+    m_copies.insert(source, copy);
+}
+
+void *CopyTableC::copyOrSelf(void *source)
+{
+    const auto it = m_copies.constFind(source);
+    return it != m_copies.cend() ? it.value() : source;
 }

@@ -17,6 +17,7 @@
 #include "TavoCore/qt/PSpinLock.h"
 
 #include <QHashFunctions>
+#include <QMap>
 #include <QtGlobal>
 
 #include <cstddef>
@@ -407,3 +408,237 @@ inline size_t qHash(const refHandle<T> &p, size_t seed = 0) noexcept
 {
     return ::qHash(static_cast<const void *>(p.data()), seed);
 }
+
+// ---------------------------------------------------------------------------
+// Notification between objects of the destroying family
+
+class NotifyingObject;
+
+// What a notifying object sends; usually built on the sender's stack for
+// the duration of one notification.
+class NotificationEvent
+{
+public:
+    explicit NotificationEvent(NotifyingObject *sender) : m_sender(sender) {}
+    virtual ~NotificationEvent();
+
+    NotifyingObject *sender() const { return m_sender; }
+
+private:
+    NotifyingObject *m_sender;
+};
+
+// The sender's content is no longer valid.
+class NotificationEventInvalidated : public NotificationEvent
+{
+public:
+    using NotificationEvent::NotificationEvent;
+    ~NotificationEventInvalidated() override;
+};
+
+// The sender is about to be deleted.
+class NotificationEventDying : public NotificationEvent
+{
+public:
+    using NotificationEvent::NotificationEvent;
+    ~NotificationEventDying() override;
+};
+
+// A receiver of notifications. While the registry of notifying objects is
+// active, a receiver that dies while still registered is reported and
+// removed from every notifying object that holds it.
+class ReferingObject
+{
+public:
+    ReferingObject() = default;
+    ReferingObject(const ReferingObject &) = default;
+    ReferingObject &operator=(const ReferingObject &) = default;
+    virtual ~ReferingObject();
+
+    // cookie is the one given at registration; it tells which registration
+    // the event came through.
+    virtual void receive(NotificationEvent *event, void *cookie);
+};
+
+class NotifyingObjectPrivate;
+
+// A ReferencableObject that keeps a list of receivers. Destroy() tells them
+// that it is dying before deleting it; the destructor sends nothing.
+class NotifyingObject : public ReferencableObject
+{
+public:
+    NotifyingObject();
+    // A copy is a new object without receivers.
+    NotifyingObject(const NotifyingObject &other);
+    NotifyingObject &operator=(const NotifyingObject &) { return *this; }
+    ~NotifyingObject() override;
+
+    // With a count of zero: sends NotificationEventDying (also on a blocked
+    // thread), drops the receivers and deletes the object, unless a receiver
+    // took a reference meanwhile. With references held: false, nothing sent.
+    bool Destroy() override;
+
+    // The pair (receiver, cookie) is registered once; null receivers are
+    // ignored.
+    void addReceiver(ReferingObject *receiver, void *cookie);
+    void removeReceiver(ReferingObject *receiver, void *cookie);
+    // Every registration of receiver, whatever its cookie.
+    void removeReceiverAll(ReferingObject *receiver);
+    int receiverCount() const;
+
+    // Delivers the event to every receiver in order of registration unless
+    // notifications are blocked on the calling thread. No lock is held while
+    // receivers run: they may register and unregister freely; changes take
+    // effect with the next event.
+    void notify(NotificationEvent *event);
+
+private:
+    friend class NotifyingObjectPrivate;
+    friend class notifyGlobal;
+    NotifyingObjectPrivate *d;
+};
+
+// Watched and watching: the usual base of model objects that depend on each
+// other. Its ReferingObject part is what it registers with the objects it
+// watches.
+class CommunicatingObject : public NotifyingObject, public ReferingObject
+{
+public:
+    CommunicatingObject() = default;
+    CommunicatingObject(const CommunicatingObject &other) = default;
+    CommunicatingObject &operator=(const CommunicatingObject &) { return *this; }
+    ~CommunicatingObject() override;
+};
+
+// Suspend and resume delivery of notifications from the calling thread.
+// Calls nest: after n blocks, n unblocks restore delivery.
+void notifyBlock();
+void notifyUnblock();
+
+// The process-wide registry of notifying objects. While the reference log
+// category admits DEBUG it knows every notifying object, so that a receiver
+// dying while still registered can be found, reported and removed.
+class notifyGlobal
+{
+public:
+    static void checkObj(ReferingObject *receiver);
+    // Whether registrations are being made now.
+    static bool isActive();
+
+private:
+    friend class NotifyingObject;
+    static void registerObject(NotifyingObject *obj);
+    static void unregisterObject(NotifyingObject *obj);
+};
+
+// A counted handle on a notifying object that also registers its owner as
+// a receiver of the target, with the handle's address as cookie. Copying a
+// handle shares the target, never the owner.
+template <class T>
+class notifyHandle : public PReferenceDetail::HandleBase<T>
+{
+public:
+    notifyHandle() noexcept = default;
+    notifyHandle(std::nullptr_t) noexcept {}
+    notifyHandle(T *p) { set(p); }
+    notifyHandle(const notifyHandle &other) : PReferenceDetail::HandleBase<T>() { set(other.data()); }
+    ~notifyHandle()
+    {
+        if (T *old = this->exchange(nullptr))
+            release(old);
+    }
+
+    notifyHandle &operator=(const notifyHandle &other)
+    {
+        set(other.data());
+        return *this;
+    }
+    notifyHandle &operator=(T *p)
+    {
+        set(p);
+        return *this;
+    }
+
+    // Sets the receiver to register with targets, once: a set owner is never
+    // replaced. Called by the owning class in its constructor, before any
+    // target is set; a target already held is not registered with it.
+    bool setOwner(ReferingObject *owner)
+    {
+        return mzAtomicCasPtrT(&m_owner, static_cast<ReferingObject *>(nullptr), owner);
+    }
+    ReferingObject *owner() const { return m_owner; }
+
+    void set(T *p)
+    {
+        T *old = this->m_ptr;
+        // The same target again: re-registering and then unregistering would
+        // drop the owner's registration.
+        if (p == old)
+            return;
+        ReferingObject *own = m_owner;
+        if (p)
+            p->addReference();
+        if (this->compareAndSwap(old, p)) {
+            if (p && own)
+                p->addReceiver(own, this);
+            if (old)
+                release(old);
+        } else if (p) {
+            p->releaseReference();
+            p->Destroy();
+        }
+    }
+    void reset() { set(nullptr); }
+
+private:
+    void release(T *old)
+    {
+        if (ReferingObject *own = m_owner)
+            old->removeReceiver(own, this);
+        old->releaseReference();
+        old->Destroy();
+    }
+
+    ReferingObject *volatile m_owner = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Copy tables: the map from each source object to its copy while an object
+// graph is copied.
+
+class CopyTableI
+{
+public:
+    virtual ~CopyTableI();
+    virtual bool contains(const void *source) const = 0;
+    // The stored copy; an unknown source is entered with a null copy.
+    virtual void *copyOf(const void *source) = 0;
+    virtual void setCopy(const void *source, void *copy) = 0;
+    // The stored copy when the source is known, else the source itself.
+    virtual void *copyOrSelf(void *source) = 0;
+
+    template <class T>
+    T *copyOfT(const T *source)
+    {
+        return static_cast<T *>(copyOf(source));
+    }
+    template <class T>
+    T *copyOrSelfT(T *source)
+    {
+        return static_cast<T *>(copyOrSelf(source));
+    }
+};
+
+class CopyTableC : public CopyTableI
+{
+public:
+    bool contains(const void *source) const override;
+    void *copyOf(const void *source) override;
+    void setCopy(const void *source, void *copy) override;
+    void *copyOrSelf(void *source) override;
+
+    qsizetype size() const { return m_copies.size(); }
+
+private:
+    QMap<const void *, void *> m_copies;
+};

@@ -1,21 +1,12 @@
 #include "math/matrixC4x4.h"
 #include "math/transformC2d.h"
 
+#include "mathTestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-namespace {
-
-void expectNear(const vectorC3d &a, const vectorC3d &b, double tol = 1e-12)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
-
-} // namespace
 
 TEST(vectorC2d, DirectionRangeIsZeroExclusiveTo360Inclusive)
 {
