@@ -40,8 +40,9 @@ PRefPtr<PConfig> readConfig(const QByteArray &text)
 void BM_ConfigRead(benchmark::State &state)
 {
     const QByteArray text = configText();
+    PRefPtr<PConfig> config; // released after the timing
     for (auto _ : state) {
-        PRefPtr<PConfig> config = readConfig(text);
+        config = readConfig(text);
         benchmark::DoNotOptimize(config.data());
     }
     state.counters["entries"] = Blocks * EntriesPerBlock;

@@ -458,8 +458,13 @@ void PConfig::findKeys(const QString &block, const QString &prefix, QStringList 
 
 PRefPtr<PConfigItem> PConfig::getItem(const QString &key, const QString &block) const
 {
-    const PRefPtr<PConfigBlock> b = getBlock(block);
-    return b ? b->getItem(key) : PRefPtr<PConfigItem>();
+    // The hot path of every setting: the block is asked under the
+    // configuration's lock (configuration before block is the lock order),
+    // which spares counting a reference to it.
+    const QString normalized = d->normalizeBlockName(block);
+    PReadSpinLocker locker(&d->lock);
+    const auto it = d->blockIndex.constFind(normalized);
+    return it != d->blockIndex.cend() ? (*it)->getItem(key) : PRefPtr<PConfigItem>();
 }
 
 bool PConfig::hasItem(const QString &key, const QString &block) const

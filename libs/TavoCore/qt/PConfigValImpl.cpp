@@ -48,12 +48,46 @@ QString PConfigValImpl::toString() const
 
 bool PConfigValImpl::isEmpty() const
 {
-    return toString().isEmpty();
+    const PConfigValImpl *t = target();
+    PReadSpinLocker locker(&PConfigLockTable::valueLock(t));
+    return t->m_text.isEmpty();
 }
+
+namespace {
+
+// Plain decimal integers of up to nine digits, the common case, read without
+// the general number parser; the result equals reading them as a double.
+bool readSmallInt(const QString &text, int *result)
+{
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    bool negative = false;
+    if (size > 0 && (text.at(0) == QLatin1Char('-') || text.at(0) == QLatin1Char('+'))) {
+        negative = text.at(0) == QLatin1Char('-');
+        i = 1;
+    }
+    if (size == i || size - i > 9)
+        return false;
+    int n = 0;
+    for (; i < size; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        n = n * 10 + (c - u'0');
+    }
+    *result = negative ? -n : n;
+    return true;
+}
+
+} // namespace
 
 int PConfigValImpl::toInt() const
 {
-    const double d = toDouble();
+    const QString text = toString();
+    int n;
+    if (readSmallInt(text, &n))
+        return n;
+    const double d = text.toDouble();
     // Out of range and NaN give INT_MIN, as the truncating conversion of the
     // processor does; C++ leaves that case undefined.
     if (!(d > double(INT_MIN) - 1.0 && d < double(INT_MAX) + 1.0))
