@@ -32,7 +32,8 @@ public:
     // written with the platform's separators.
     static QString fileKey(const QString &fileName);
 
-protected:
+    // Makes the configuration of a file not cached yet; derived caches may
+    // make their own kind.
     virtual PRefPtr<PConfig> createConfig(const QString &fileKey);
 
 private:
