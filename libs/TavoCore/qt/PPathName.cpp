@@ -689,6 +689,8 @@ bool PPathName::createFile(bool createParents)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     file.close();
+    // Without a refresh the value would go on denying the file it just made.
+    refresh();
     return true;
 }
 

@@ -1,11 +1,14 @@
 #include "TavoCore/qt/reference.h"
 
+#include "TavoCore/mzcom/mzComLog.h"
 #include "TavoCore/qt/PRecursiveMutex.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
 
 // ---------------------------------------------------------------------------
 // PMemManager
@@ -153,9 +156,19 @@ typedef QMap<quint64, ReceiverEntry> ReceiverMap;
 
 thread_local int t_notifyBlock = 0;
 
-// Level of the reference log category as its record caches it: -2 until
-// the category is registered.
-volatile int32_t s_referenceLevel = -2;
+MZCOM_LOG_CATEGORY(s_refLog, "tessaro.libs.TavoCore.qt.PReference");
+
+// The dynamic class name of an object, for messages.
+template <class T>
+QString className(const T *obj)
+{
+    const char *mangled = typeid(*obj).name();
+    int status = 0;
+    char *demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    const QString name = QString::fromLatin1(status == 0 && demangled ? demangled : mangled);
+    std::free(demangled);
+    return name;
+}
 
 struct NotifyRegistry {
     PRecursiveMutex mutex;
@@ -281,6 +294,19 @@ bool NotifyingObject::Destroy()
 
     NotificationEventDying dying(this);
     d->deliver(&dying);
+
+    if (mzComLogEnabled(&s_refLog, mzComLogWarn)) {
+        const ReceiverMap left = d->snapshot();
+        if (!left.isEmpty()) {
+            MZCOM_LOG(s_refLog, mzComLogWarn,
+                      QStringLiteral("notifying object %1 has still %2 receivers waiting....")
+                          .arg(className(this))
+                          .arg(left.size()));
+            int i = 0;
+            for (const ReceiverEntry &e : left)
+                MZCOM_LOG(s_refLog, mzComLogWarn, QStringLiteral("item %1: %2").arg(i++).arg(className(e.receiver)));
+        }
+    }
     {
         PWriteSpinLocker guard(&d->lock);
         d->receivers.clear();
@@ -302,11 +328,18 @@ void notifyUnblock()
     ++t_notifyBlock;
 }
 
+mzComLogCategory *notifyGlobal::logCategory()
+{
+    return &s_refLog;
+}
+
 bool notifyGlobal::isActive()
 {
-    // The cached level is read as it is, so the registry also works before
-    // the category has been registered.
-    return mzAtomicLoad(&s_referenceLevel) <= 10000;
+    // The category is registered before its level is trusted: an
+    // unregistered record would keep the registry running, and every
+    // receiver's death walking every notifying object, for as long as no
+    // message of the category happens to register it.
+    return mzComLogEnabled(&s_refLog, mzComLogDebug);
 }
 
 void notifyGlobal::registerObject(NotifyingObject *obj)
@@ -347,9 +380,19 @@ void notifyGlobal::checkObj(ReferingObject *receiver)
     for (NotifyingObject *obj : std::as_const(reg->objects)) {
         const ReceiverMap entries = obj->d->snapshot();
         bool holds = false;
-        for (const ReceiverEntry &e : entries)
-            if (e.receiver == receiver)
-                holds = true;
+        for (const ReceiverEntry &e : entries) {
+            if (e.receiver != receiver)
+                continue;
+            holds = true;
+            // The receiver is being destroyed: its dynamic type is the
+            // class whose destructor is running.
+            const auto message = [&] {
+                return QStringLiteral("notifying object %1 still notifies %2")
+                    .arg(className(obj), className(receiver));
+            };
+            MZCOM_LOG(g_mzComCodeTrack, mzComLogTrace, message());
+            MZCOM_LOG(s_refLog, mzComLogError, message());
+        }
         if (holds)
             obj->removeReceiverAll(receiver);
     }

@@ -518,12 +518,17 @@ void notifyUnblock();
 // The process-wide registry of notifying objects. While the reference log
 // category admits DEBUG it knows every notifying object, so that a receiver
 // dying while still registered can be found, reported and removed.
+struct mzComLogCategory;
+
 class notifyGlobal
 {
 public:
     static void checkObj(ReferingObject *receiver);
     // Whether registrations are being made now.
     static bool isActive();
+    // "tessaro.libs.TavoCore.qt.PReference", whose level switches the
+    // registry on and off.
+    static mzComLogCategory *logCategory();
 
 private:
     friend class NotifyingObject;

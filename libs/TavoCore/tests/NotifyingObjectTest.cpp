@@ -1,5 +1,7 @@
 #include "TavoCore/qt/reference.h"
 
+#include "TavoCore/mzcom/mzComLog.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -236,9 +238,40 @@ TEST(notifyHandle, WatchersLearnOfTheirTargetsDeath)
     EXPECT_TRUE(plain.log[0].dying);
 }
 
+namespace {
+// Sets the reference category's level for the life of the guard.
+class ReferenceLogLevel
+{
+public:
+    explicit ReferenceLogLevel(int32_t level)
+    {
+        notifyGlobal::isActive(); // registers the record
+        m_saved = notifyGlobal::logCategory()->cachedLevel;
+        notifyGlobal::logCategory()->cachedLevel = level;
+    }
+    ~ReferenceLogLevel() { notifyGlobal::logCategory()->cachedLevel = m_saved; }
+
+private:
+    int32_t m_saved;
+};
+} // namespace
+
+TEST(notifyGlobal, OffUnlessTheReferenceCategoryLogsDebug)
+{
+    EXPECT_FALSE(notifyGlobal::isActive()) << "this library's log service switches categories off";
+    Subject *s = new Subject;
+    Recorder *r = new Recorder;
+    s->addReceiver(r, nullptr);
+    delete r;
+    EXPECT_EQ(s->receiverCount(), 1) << "nobody watches for dying receivers";
+    s->removeReceiverAll(r); // compares the address only
+    EXPECT_TRUE(s->Destroy());
+}
+
 TEST(notifyGlobal, DyingReceiverIsRemovedFromItsNotifiers)
 {
-    ASSERT_TRUE(notifyGlobal::isActive()) << "active while the category is not registered";
+    ReferenceLogLevel debug(mzComLogDebug);
+    ASSERT_TRUE(notifyGlobal::isActive());
     Subject *s = new Subject;
     {
         Recorder r;
@@ -263,6 +296,18 @@ TEST(notifyGlobal, DyingReceiverIsRemovedFromItsNotifiers)
     EXPECT_EQ(watched->receiverCount(), 0);
     watched->releaseReference();
     EXPECT_TRUE(watched->Destroy());
+}
+
+TEST(notifyGlobal, ObjectRegisteredAtDebugLeavesTheRegistryAtAnyLevel)
+{
+    Subject *s;
+    {
+        ReferenceLogLevel debug(mzComLogDebug);
+        s = new Subject;
+    }
+    EXPECT_TRUE(s->Destroy()); // registry off now, but s must leave it
+    ReferenceLogLevel debug(mzComLogDebug);
+    Recorder r; // its death walks the registry, which must not hold s
 }
 
 TEST(CopyTableC, MapsSourcesToCopies)

@@ -274,7 +274,9 @@ TEST(PPathName, CreatesAndDeletesTrees)
     QDir::setCurrent(cwd);
 
     PPathName file(base + s("/a/f.txt"));
+    EXPECT_FALSE(file.isFile());
     EXPECT_TRUE(file.createFile(false));
+    EXPECT_TRUE(file.isFile()) << "the value sees the file it made";
     touch(base + s("/a/f.txt"), "keep");
     EXPECT_TRUE(file.createFile(false));
     EXPECT_EQ(QFileInfo(base + s("/a/f.txt")).size(), 4) << "an existing file stays untouched";

@@ -1,0 +1,336 @@
+#include "TavoCore/qt/PEngineHandler.h"
+
+#include "TavoCore/mzcom/mzComAtomic.h"
+#include "TavoCore/qt/PAbstractFileEngine.h"
+#include "TavoCore/qt/PPathName.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace {
+
+using HandlerInstance = mzComLazyInstanceT<PEngineHandler, -10000>;
+
+// The cheap part of the prefix pattern: two or more ASCII letters, then ':'.
+bool mayHavePrefix(const QString &path)
+{
+    const qsizetype colon = path.indexOf(u':');
+    if (colon < 2)
+        return false;
+    for (qsizetype i = 0; i < colon; ++i) {
+        const char16_t c = path.at(i).unicode();
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// PAbstractFileEngineHandler
+
+PAbstractFileEngineHandler::PAbstractFileEngineHandler()
+{
+    PEngineHandler::instance()->registerHandler(this);
+}
+
+PAbstractFileEngineHandler::~PAbstractFileEngineHandler()
+{
+    // Static handlers go before the engine handler at exit; the tables must
+    // not keep pointers to them.
+    if (PEngineHandler *handler = PEngineHandler::existing())
+        handler->unregisterHandler(this);
+}
+
+QStringList PAbstractFileEngineHandler::modes() const
+{
+    return QStringList();
+}
+
+QStringList PAbstractFileEngineHandler::prefixes() const
+{
+    return QStringList();
+}
+
+QStringList PAbstractFileEngineHandler::extensions() const
+{
+    return QStringList();
+}
+
+PAbstractFileEngine *PAbstractFileEngineHandler::createEngine(PAbstractFileEngine *inner, const QString &,
+                                                              const QString &, const QString &)
+{
+    delete inner;
+    return nullptr;
+}
+
+PAbstractFileEngine *PAbstractFileEngineHandler::createExtEngine(PAbstractFileEngine *outer, const QString &,
+                                                                 const QString &, const QString &)
+{
+    delete outer;
+    return nullptr;
+}
+
+int PAbstractFileEngineHandler::headerSize() const
+{
+    return 0;
+}
+
+PAbstractFileEngine *PAbstractFileEngineHandler::createReadEngine(const QByteArray &, PAbstractFileEngine *,
+                                                                  QObject *)
+{
+    return nullptr;
+}
+
+PAbstractFileEngine *PAbstractFileEngineHandler::createWriteEngine(PAbstractFileEngine *, QObject *)
+{
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// PEngineHandler: life
+
+PEngineHandler *PEngineHandler::instance()
+{
+    return HandlerInstance::instance();
+}
+
+PEngineHandler *PEngineHandler::existing()
+{
+    return HandlerInstance::existing();
+}
+
+// Qt's list of file-engine handlers holds this; it asks it for every path.
+class PEngineHandler::QtHook : public QAbstractFileEngineHandler
+{
+public:
+    explicit QtHook(const PEngineHandler *owner) : m_owner(owner) { }
+    QAbstractFileEngine *create(const QString &fileName) const override { return m_owner->create(fileName); }
+
+private:
+    const PEngineHandler *m_owner;
+};
+
+PEngineHandler::PEngineHandler() : m_hook(new QtHook(this)) { }
+
+PEngineHandler::~PEngineHandler()
+{
+    delete m_hook;
+}
+
+void PEngineHandler::registerHandler(PAbstractFileEngineHandler *handler)
+{
+    // The handler is still being constructed: its names are asked for later.
+    PWriteSpinLocker locker(&m_handlerLock);
+    m_pendingHandlers.append(handler);
+    m_handlersPending.storeRelease(1);
+}
+
+void PEngineHandler::unregisterHandler(PAbstractFileEngineHandler *handler)
+{
+    PWriteSpinLocker locker(&m_handlerLock);
+    m_pendingHandlers.removeAll(handler);
+    for (auto *table : {&m_prefixHandlers, &m_extensionHandlers, &m_modeHandlers})
+        table->removeIf([handler](const auto &entry) { return entry.value() == handler; });
+}
+
+void PEngineHandler::enterPendingHandlers() const
+{
+    if (m_handlersPending.loadAcquire() != 1 || !m_handlersPending.testAndSetOrdered(1, 0))
+        return;
+    QList<PAbstractFileEngineHandler *> taken;
+    {
+        PWriteSpinLocker locker(&m_handlerLock);
+        taken.swap(m_pendingHandlers);
+    }
+    for (PAbstractFileEngineHandler *handler : std::as_const(taken)) {
+        // The names are asked for outside the lock: a handler may touch files.
+        const QStringList modes = handler->modes();
+        const QStringList prefixes = handler->prefixes();
+        const QStringList extensions = handler->extensions();
+        PWriteSpinLocker locker(&m_handlerLock);
+        for (const QString &name : modes)
+            m_modeHandlers.insert(name, handler);
+        for (const QString &name : prefixes)
+            m_prefixHandlers.insert(name, handler);
+        for (const QString &name : extensions)
+            m_extensionHandlers.insert(name, handler);
+    }
+}
+
+PAbstractFileEngineHandler *PEngineHandler::handlerFor(const QHash<QString, PAbstractFileEngineHandler *> &table,
+                                                       const QString &name) const
+{
+    PReadSpinLocker locker(&m_handlerLock);
+    return table.value(name);
+}
+
+// ---------------------------------------------------------------------------
+// Resolution
+
+QAbstractFileEngine *PEngineHandler::create(const QString &fileName) const
+{
+    // A platform engine is being made on this thread: Qt's own choice.
+    if (PAbstractFileEngine::creatingPlatformEngine())
+        return nullptr;
+    enterPendingHandlers();
+    return new PFileEngine(resolve(fileName));
+}
+
+PAbstractFileEngine *PEngineHandler::resolve(const QString &path) const
+{
+    if (path.isEmpty() || path.startsWith(u':'))
+        return createStandardEngine(path);
+    const bool plainName = !path.contains(u':') && !path.contains(u'/') && !path.contains(u'\\')
+            && !path.contains(u'!');
+    if (plainName)
+        return createStandardEngine(path);
+    if (PAbstractFileEngine *engine = createEngine(path))
+        return engine;
+    return createStandardEngine(path);
+}
+
+PAbstractFileEngine *PEngineHandler::createEngine(const QString &path) const
+{
+    return createPrefixEngine(normalizePathText(path, false));
+}
+
+PAbstractFileEngine *PEngineHandler::createPrefixEngine(const QString &path) const
+{
+    if (mayHavePrefix(path)) {
+        static const QRegularExpression pattern(QStringLiteral("^([a-zA-Z]{2,}):([^!]+)(!?.*)$"));
+        const QRegularExpressionMatch match = pattern.match(path);
+        if (match.hasMatch()) {
+            PAbstractFileEngineHandler *handler = handlerFor(m_prefixHandlers, match.captured(1));
+            if (!handler)
+                return createStandardEngine(path);
+            const QString innerPath = match.captured(2);
+            PAbstractFileEngine *inner = createPrefixEngine(innerPath);
+            return handler->createEngine(inner, match.captured(1), innerPath, match.captured(3).mid(1));
+        }
+    }
+    const qsizetype bang = path.lastIndexOf(u'!');
+    if (bang < 0)
+        return nullptr;
+    const qsizetype dot = path.lastIndexOf(u'.', bang);
+    if (dot < 0)
+        return nullptr;
+    const QString extension = path.mid(dot + 1, bang - dot - 1);
+    PAbstractFileEngineHandler *handler = handlerFor(m_extensionHandlers, extension);
+    if (!handler)
+        return nullptr;
+    const QString outerPath = path.left(bang);
+    return handler->createExtEngine(createPrefixEngine(outerPath), outerPath, extension, path.mid(bang + 1));
+}
+
+PAbstractFileEngine *PEngineHandler::createStandardEngine(const QString &path) const
+{
+    if (!path.startsWith(u'/') && path.indexOf(u':') >= 2) {
+        bool searched = false;
+        PAbstractFileEngine *engine = lookupSearchPath(path, &searched);
+        if (searched)
+            return engine;
+    }
+    return new PFileEngineDelegate(PAbstractFileEngine::createPlatformEngine(path));
+}
+
+// The search-path form name:relative/path. Sets searched when the prefix has
+// search paths; the engine is then that of the file found, or of a resource
+// that does not exist.
+PAbstractFileEngine *PEngineHandler::lookupSearchPath(const QString &path, bool *searched) const
+{
+    PRecursiveMutexLocker locker(&m_lookupMutex);
+    const auto hit = m_lookupCache.constFind(path);
+    if (hit != m_lookupCache.constEnd()) {
+        *searched = true;
+        return resolve(*hit);
+    }
+
+    const qsizetype colon = path.indexOf(u':');
+    const QStringList folders = QDir::searchPaths(path.left(colon));
+    if (folders.isEmpty())
+        return nullptr;
+    *searched = true;
+    const QString rest = u'/' + QDir::fromNativeSeparators(path.mid(colon + 1));
+    for (const QString &folder : folders) {
+        const QString full = folder + rest;
+        const qsizetype slash = full.lastIndexOf(u'/');
+        const QString dir = full.left(slash);
+        const QString name = full.mid(slash + 1);
+        auto listing = m_directoryCache.find(dir);
+        if (listing == m_directoryCache.end()) {
+            listing = m_directoryCache.insert(dir, QDir(dir).entryList());
+            m_directoryCacheFilled.storeRelease(1);
+        }
+        if (listing->contains(name)) {
+            const QString found = dir + u'/' + name;
+            m_lookupCache.insert(path, found);
+            return resolve(found);
+        }
+    }
+    // No folder holds the name: a resource that does not exist.
+    return createStandardEngine(QStringLiteral(":/nix"));
+}
+
+void PEngineHandler::clearDirectoryCache() const
+{
+    if (m_directoryCacheFilled.loadAcquire() == 0)
+        return;
+    PRecursiveMutexLocker locker(&m_lookupMutex);
+    m_directoryCache.clear();
+    m_directoryCacheFilled.storeRelease(0);
+}
+
+void PEngineHandler::folderChanged()
+{
+    if (PEngineHandler *handler = existing())
+        handler->clearDirectoryCache();
+}
+
+// ---------------------------------------------------------------------------
+// Open modes
+
+int PEngineHandler::largestModeHeader(const QStringList &modes) const
+{
+    int largest = 0;
+    PReadSpinLocker locker(&m_handlerLock);
+    for (const QString &mode : modes) {
+        if (PAbstractFileEngineHandler *handler = m_modeHandlers.value(mode))
+            largest = qMax(largest, handler->headerSize());
+    }
+    return largest;
+}
+
+PAbstractFileEngine *PEngineHandler::wrapForReading(const QStringList &modes, PAbstractFileEngine *engine,
+                                                    QObject *file) const
+{
+    const int headerSize = largestModeHeader(modes);
+    if (headerSize <= 0)
+        return engine;
+    QByteArray header(headerSize, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = engine->read(header.data(), headerSize);
+        header.resize(qMax<qint64>(got, 0));
+        PAbstractFileEngine *decoder = nullptr;
+        for (const QString &mode : modes) {
+            PAbstractFileEngineHandler *handler = handlerFor(m_modeHandlers, mode);
+            if (handler && (decoder = handler->createReadEngine(header, engine, file)))
+                break;
+        }
+        if (!decoder)
+            break;
+        // One layer is peeled per pass; the next header comes through it.
+        engine = decoder;
+        header.resize(headerSize);
+    }
+    engine->unread(header.constData(), header.size());
+    return engine;
+}
+
+PAbstractFileEngine *PEngineHandler::wrapForWriting(const QString &mode, PAbstractFileEngine *engine,
+                                                    QObject *file) const
+{
+    PAbstractFileEngineHandler *handler = handlerFor(m_modeHandlers, mode);
+    return handler ? handler->createWriteEngine(engine, file) : nullptr;
+}
