@@ -36,7 +36,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    ScopedEnv m_setup{"TESSARO_SETUP", m_dir.path()};
+    ScopedVariables m_variables{{"TESSARO_SETUP", m_dir.path()}};
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "TavoCore/qt/PConfigCache.h"
 #include "TavoCore/qt/PConfigService.h"
+#include "TavoCore/qt/PEnvVars.h"
 #include "TavoCore/qt/PString.h"
 
 #include "PConfigTestUtil.h"
@@ -18,9 +19,8 @@ class PConfigServiceFolders : public ::testing::Test
 {
 protected:
     QTemporaryDir m_user, m_setup, m_data;
-    ScopedEnv m_userEnv{"TESSARO_USER", m_user.path()};
-    ScopedEnv m_setupEnv{"TESSARO_SETUP", m_setup.path()};
-    ScopedEnv m_dataEnv{"TESSARO_DATA", m_data.path()};
+    ScopedVariables m_variables{
+            {"TESSARO_USER", m_user.path()}, {"TESSARO_SETUP", m_setup.path()}, {"TESSARO_DATA", m_data.path()}};
 };
 
 TEST_F(PConfigServiceFolders, PathsByScope)
@@ -71,4 +71,16 @@ TEST_F(PConfigServiceFolders, DebugOptions)
     debug->value("allDebugOptionsActive", "PDebug")->setValue("yes");
     EXPECT_TRUE(isDebugOptionActive("Unknown"));
     EXPECT_TRUE(isDebugOptionActive("TraceSave"));
+}
+
+TEST(PConfigService, SetupFolderDefaultsToTheInstallation)
+{
+    QString value;
+    if (findCustomVariable(QStringLiteral("TESSARO_SETUP"), value) || qEnvironmentVariableIsSet("TESSARO_SETUP"))
+        GTEST_SKIP() << "TESSARO_SETUP is set in the environment";
+    PConfigHandler handler;
+    const QString installation = expandVariables(QStringLiteral("$TESSARO"));
+    ASSERT_FALSE(installation.contains(QLatin1Char('$')));
+    EXPECT_EQ(handler.setupFolder(), installation + "/setup");
+    EXPECT_EQ(handler.getConfigPath(PConfigService::Setup, "ordomain"), installation + "/setup/ordomain.cfg");
 }

@@ -2,12 +2,15 @@
 // Helpers shared by the configuration tests.
 
 #include "TavoCore/qt/PConfig.h"
+#include "TavoCore/qt/PEnvVars.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
-#include <QtGlobal>
 #include <QTextStream>
+
+#include <initializer_list>
+#include <utility>
 
 namespace PConfigTest {
 
@@ -61,34 +64,23 @@ inline QByteArray readBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Sets (or with a null value removes) a process environment variable for the
-// life of the object.
-class ScopedEnv
+// Variables seen by the calling thread before every other source of the
+// resolver, for the life of the object.
+class ScopedVariables
 {
 public:
-    ScopedEnv(const char *name, const QString &value)
-        : m_name(name)
-        , m_wasSet(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
+    ScopedVariables(std::initializer_list<std::pair<const char *, QString>> variables)
+        : m_set(QStringLiteral("TESTENV"))
     {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value.toLocal8Bit());
+        for (const auto &v : variables)
+            m_set.set(QLatin1String(v.first), v.second);
+        PEnvVarsRegistry::instance()->addThreadSet(&m_set);
     }
-    ~ScopedEnv()
-    {
-        if (m_wasSet)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
+    ~ScopedVariables() { PEnvVarsRegistry::instance()->removeSet(&m_set); }
 
 private:
-    Q_DISABLE_COPY(ScopedEnv)
-    const char *m_name;
-    bool m_wasSet;
-    QByteArray m_old;
+    Q_DISABLE_COPY(ScopedVariables)
+    PCustomEnvVars m_set;
 };
 
 } // namespace PConfigTest
