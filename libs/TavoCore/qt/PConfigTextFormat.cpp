@@ -406,11 +406,9 @@ struct WriteOptions
     bool multiValue = false;
 };
 
-} // namespace
-
-static QString renderConfig(const QList<PRefPtr<PConfigBlock>> &blocks, const QString &trailingComment,
-                            const QHash<QString, QByteArray> &languages, const WriteOptions &options,
-                            QList<PRefPtr<PConfigValImpl>> *written)
+QString renderConfig(const QList<PRefPtr<PConfigBlock>> &blocks, const QString &trailingComment,
+                     const QHash<QString, QByteArray> &languages, const WriteOptions &options,
+                     QList<PRefPtr<PConfigValImpl>> *written)
 {
     QString out;
     for (qsizetype i = 0; i < blocks.size(); ++i) {
@@ -436,7 +434,8 @@ static QString renderConfig(const QList<PRefPtr<PConfigBlock>> &blocks, const QS
             QByteArray language = blockLanguage;
             if (options.recode && language.isEmpty())
                 language = languageCodec(languages, key);
-            const int count = options.multiValue ? item->valueCount() : 1;
+            // An item without values still gets its line.
+            const int count = options.multiValue ? qMax(1, item->valueCount()) : 1;
             for (int v = 0; v < count; ++v) {
                 const PRefPtr<PConfigValImpl> value = item->value(v);
                 out += key;
@@ -455,6 +454,8 @@ static QString renderConfig(const QList<PRefPtr<PConfigBlock>> &blocks, const QS
     return out;
 }
 
+} // namespace
+
 int PConfig::write(QTextStream &stream)
 {
     QString codecName;
@@ -471,7 +472,7 @@ int PConfig::write(QTextStream &stream)
     QTextCodec *codec = QTextCodec::codecForName(codecName.toLatin1());
     if (!codec)
         codec = streamCodec(stream); // an unknown name leaves the stream's codec
-    bool byteOrderMark = containsUtf(codecName);
+    const bool byteOrderMark = containsUtf(codecName);
 
     WriteOptions options;
     options.multiValue = d->settings->multiValue();
