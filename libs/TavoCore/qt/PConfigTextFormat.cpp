@@ -12,6 +12,9 @@
 #include <QTextCodec>
 #include <QTextStream>
 
+#include <algorithm>
+#include <climits>
+
 // --- language code pages -----------------------------------------------------------
 
 const QHash<QString, QByteArray> &configLanguageCharSets()
@@ -96,6 +99,10 @@ QByteArray languageCodec(const QHash<QString, QByteArray> &languages, const QStr
 // the fallback codec. False when bytes could not be decoded.
 bool decodeBytes(const QByteArray &bytes, QTextCodec *fallback, QString *text, QString *codecName)
 {
+    if (bytes.size() > INT_MAX) { // beyond what the codecs take in one piece
+        *codecName = QString::fromLatin1(fallback->name());
+        return false;
+    }
     QTextCodec *codec = QTextCodec::codecForUtfText(bytes, nullptr);
     if (!codec) {
         codec = fallback;
