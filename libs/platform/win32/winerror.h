@@ -21,3 +21,13 @@ constexpr int32_t ERROR_BADKEY = 1010;
 constexpr int32_t ERROR_CANTREAD = 1012;
 constexpr int32_t ERROR_CANTWRITE = 1013;
 constexpr int32_t ERROR_KEY_DELETED = 1018;
+
+// COM result codes.
+constexpr int32_t S_OK = 0;
+constexpr int32_t E_FAIL = int32_t(0x80004005u);
+constexpr int32_t E_INVALIDARG = int32_t(0x80070057u);
+
+constexpr int32_t hresultFromWin32(int32_t code)
+{
+    return code <= 0 ? code : int32_t((uint32_t(code) & 0xFFFFu) | 0x80070000u);
+}
