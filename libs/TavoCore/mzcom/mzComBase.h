@@ -5,6 +5,7 @@
 // and the aggregation holder mzComAggObject.
 
 #include "TavoCore/mzcom/mzComPtr.h"
+#include "TavoCore/qt/reference.h"
 
 class mzComStringC;
 class mzComVariantC;
@@ -29,7 +30,7 @@ protected:
     ~mzIDispatch() = default;
 };
 
-class mzComBaseC : public mzIUnknown, public mzComRefObjectC
+class mzComBaseC : public mzIUnknown, public mzComRefObjectC, public PMemManager
 {
 public:
     mzComBaseC() = default;
@@ -76,7 +77,7 @@ public:
 // reference counting and the virtual destructor; the implementing class
 // supplies queryInterface (see answerQuery) and the interface's operations.
 template <class Impl, class Iface>
-class defMZCOMWrapperNewT : public Iface, public virtual mzComRefObjectC
+class defMZCOMWrapperNewT : public Iface, public virtual mzComRefObjectC, public PMemManager
 {
 public:
     virtual ~defMZCOMWrapperNewT() = default;

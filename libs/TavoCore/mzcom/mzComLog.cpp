@@ -4,8 +4,8 @@
 #include "TavoCore/mzcom/mzComService.h"
 #include "TavoCore/mzcom/mzComString.h"
 #include "TavoCore/mzcom/mzComThreadStorage.h"
+#include "TavoCore/qt/PRecursiveMutex.h"
 
-#include <QRecursiveMutex>
 
 #include <cstdlib>
 #include <mutex>
@@ -34,7 +34,7 @@ public:
         if (__atomic_load_n(&g_mzComCodeTrack.cachedLevel, __ATOMIC_RELAXED) == mzComLogNotRegistered)
             mzComLogRegisterLevel(&g_mzComCodeTrack);
     }
-    QRecursiveMutex mutex;
+    PRecursiveMutex mutex;
 };
 typedef mzComLazyInstanceT<CodeTraceLock, -19995> CodeTraceLockInstance;
 
@@ -121,7 +121,7 @@ public:
 private:
     void trace(TraceKind kind, const char *where, int line, const QString &detail)
     {
-        std::lock_guard<QRecursiveMutex> guard(CodeTraceLockInstance::instance()->mutex);
+        PRecursiveMutexLocker guard(&CodeTraceLockInstance::instance()->mutex);
         const int level = kind == TraceException ? mzComLogError : mzComLogTrace;
         if (!mzComLogEnabled(&g_mzComCodeTrack, level))
             return;
