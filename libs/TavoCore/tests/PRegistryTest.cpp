@@ -1,5 +1,8 @@
 #include "TavoCore/win/PRegistry.h"
 
+#include "TavoCore/mzcom/mzComResolver.h"
+
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -169,6 +172,26 @@ TEST_F(PRegistryTest, ValueTypes)
     QString text;
     EXPECT_TRUE(reg.stringValue(key, "dword", text));
     EXPECT_EQ(text, "-2");
+}
+
+// Without explicit folders the stores follow the maker's variables.
+TEST(PRegistryStores, LiveInTheUserAndSetupFolders)
+{
+    if (qEnvironmentVariableIsSet("TESSARO_USER") || qEnvironmentVariableIsSet("TESSARO_SETUP"))
+        GTEST_SKIP() << "the process environment fixes the folders";
+    QTemporaryDir user, setup;
+    mzComSetResolverVariable(mzComStringC("TESSARO_USER"), mzComStringC(user.path()));
+    mzComSetResolverVariable(mzComStringC("TESSARO_SETUP"), mzComStringC(setup.path()));
+
+    PRegistry reg;
+    EXPECT_TRUE(reg.setString("Software\\Tessaro", "Who", "user"));
+    reg.open(HKEY_LOCAL_MACHINE);
+    EXPECT_TRUE(reg.setString("Software\\Tessaro", "Who", "machine"));
+    EXPECT_TRUE(QFile::exists(user.filePath("HKEY_CURRENT_USER.reg")));
+    EXPECT_TRUE(QFile::exists(setup.filePath("HKEY_LOCAL_MACHINE.reg")));
+    QString who;
+    EXPECT_TRUE(reg.stringValue("Software\\Tessaro", "Who", who));
+    EXPECT_EQ(who, "machine");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "TavoCore/win/PRegistry.h"
 
+#include "TavoCore/mzcom/mzComResolver.h"
+
 #include <QtEndian>
 
 class PRegistryPrivate
@@ -92,6 +94,18 @@ QStringList multiStrings(const QByteArray &data)
     }
     return out;
 }
+
+// The store of the current user lives in the user folder, the local
+// machine's in the setup folder.
+QString storeFolder(HKEY hive)
+{
+    const char *variable = hive == HKEY_LOCAL_MACHINE ? "$TESSARO_SETUP" : "$TESSARO_USER";
+    const QString folder = mzComResolve(mzComStringC(variable)).toQString();
+    // Still a reference: the variable is known nowhere.
+    return folder.startsWith(QLatin1Char('$')) ? QString() : folder;
+}
+
+const bool s_storeFolderProvider = (RegSetStoreFolderProvider(storeFolder), true);
 
 } // namespace
 
