@@ -265,8 +265,10 @@ TEST_F(WinRegTest, ConnectionsAndRoots)
     RegCloseKey(root);
 
     // Without a folder the root cannot be reached.
+    const RegStoreFolderProvider previous = RegSetStoreFolderProvider(nullptr);
     RegSetStoreFolder(HKEY_LOCAL_MACHINE, QString());
     EXPECT_EQ(RegConnectRegistry(QString(), HKEY_LOCAL_MACHINE, &root), ERROR_PATH_NOT_FOUND);
+    RegSetStoreFolderProvider(previous);
 }
 
 QString g_providerFolder;
@@ -285,7 +287,7 @@ TEST_F(WinRegTest, FolderProvider)
 {
     QTemporaryDir provided;
     g_providerFolder = provided.path();
-    RegSetStoreFolderProvider(providedFolder);
+    const RegStoreFolderProvider previous = RegSetStoreFolderProvider(providedFolder);
     RegSetStoreFolder(HKEY_CURRENT_USER, QString());
     RegSetStoreFolder(HKEY_LOCAL_MACHINE, QString());
 
@@ -299,7 +301,7 @@ TEST_F(WinRegTest, FolderProvider)
     // An explicit folder wins.
     RegSetStoreFolder(HKEY_CURRENT_USER, m_user.path());
     EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "P", KEY_READ, &key), ERROR_FILE_NOT_FOUND);
-    RegSetStoreFolderProvider(nullptr);
+    EXPECT_EQ(RegSetStoreFolderProvider(previous), providedFolder);
 }
 
 } // namespace

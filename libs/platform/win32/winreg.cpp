@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <utility>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -871,11 +872,11 @@ int32_t RegSetValueEx(HKEY key, const QString &valueName, uint32_t type, const Q
     });
 }
 
-void RegSetStoreFolderProvider(RegStoreFolderProvider provider)
+RegStoreFolderProvider RegSetStoreFolderProvider(RegStoreFolderProvider provider)
 {
     RegGlobals &g = globals();
     QMutexLocker locker(&g.mutex);
-    g.provider = provider;
+    return std::exchange(g.provider, provider);
 }
 
 void RegSetStoreFolder(HKEY hive, const QString &folder)

@@ -87,7 +87,8 @@ int32_t RegSetValueEx(HKEY key, const QString &valueName, uint32_t type, const Q
 // is asked on every connection so that it may follow changing settings. A
 // root key without a folder cannot be opened (ERROR_PATH_NOT_FOUND).
 using RegStoreFolderProvider = QString (*)(HKEY hive);
-void RegSetStoreFolderProvider(RegStoreFolderProvider provider);
+// Returns the provider it replaces.
+RegStoreFolderProvider RegSetStoreFolderProvider(RegStoreFolderProvider provider);
 // An empty folder removes the explicit setting.
 void RegSetStoreFolder(HKEY hive, const QString &folder);
 // The store file of a root key, empty when its folder is unknown.
