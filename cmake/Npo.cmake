@@ -1,9 +1,13 @@
 # Helpers shared by every library folder.
 #
-# npo_add_library(NAME [DEPS lib...])
+# npo_add_library(NAME [GUI] [DEPS lib...])
 #   One static, position-independent library made of every source below the
 #   calling folder, except its tests/ and bench/ folders. Includes are written
-#   relative to libs/ ("TavoCore/qt/PConfig.h").
+#   relative to libs/ ("TavoCore/qt/PConfig.h"). DEPS names outside libraries
+#   only (Qt, zlib, ...): our own libraries always meet in the one whole-archive
+#   link of libnpordoscope.so, and a static dependency between two of them
+#   would put one of them into that link twice. GUI marks a library whose
+#   test program needs a QApplication (and so a display).
 #
 # The shared library libnpordoscope.so links every library registered here
 # whole-archive, so static registrars survive; the test programs link that
@@ -13,7 +17,7 @@ set_property(GLOBAL PROPERTY NPO_LIBRARIES "")
 set_property(GLOBAL PROPERTY NPO_TEST_DIRS "")
 
 function(npo_add_library name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/*.c"
@@ -32,7 +36,7 @@ function(npo_add_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   set_property(GLOBAL APPEND PROPERTY NPO_LIBRARIES ${name})
   if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tests")
-    set_property(GLOBAL APPEND PROPERTY NPO_TEST_DIRS "${name}|${CMAKE_CURRENT_SOURCE_DIR}/tests")
+    set_property(GLOBAL APPEND PROPERTY NPO_TEST_DIRS "${name}|${CMAKE_CURRENT_SOURCE_DIR}/tests|${A_GUI}")
   endif()
 endfunction()
 
@@ -45,6 +49,7 @@ function(npo_add_library_tests)
     string(REPLACE "|" ";" parts "${entry}")
     list(GET parts 0 lib)
     list(GET parts 1 dir)
+    list(GET parts 2 gui)
     file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
     list(FILTER tsrcs EXCLUDE REGEX "/data/")
     if(NOT tsrcs)
@@ -57,7 +62,8 @@ function(npo_add_library_tests)
     target_compile_definitions(${exe} PRIVATE
       NPO_TEST_DATA="${dir}/data"
       NPO_SHARED_MODELS="${PROJECT_SOURCE_DIR}/../shared/models"
-      NPO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+      NPO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      $<$<BOOL:${gui}>:NPO_TEST_GUI>)
     target_link_libraries(${exe} PRIVATE npordoscope GTest::gtest GTest::gmock Qt6::Test)
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
   endforeach()

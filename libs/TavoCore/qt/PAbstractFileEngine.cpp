@@ -86,10 +86,18 @@ QAbstractFileEngine *PAbstractFileEngine::createPlatformEngine(const QString &pa
         return new QFSFileEngine(path);
     // Qt's resource engine is not exported: let Qt make it while the engine
     // handler stands aside on this thread.
+    const PlatformScope platformOnly;
+    return QAbstractFileEngine::create(path);
+}
+
+PAbstractFileEngine::PlatformScope::PlatformScope()
+{
     ++t_platformEngineDepth;
-    QAbstractFileEngine *engine = QAbstractFileEngine::create(path);
+}
+
+PAbstractFileEngine::PlatformScope::~PlatformScope()
+{
     --t_platformEngineDepth;
-    return engine;
 }
 
 bool PAbstractFileEngine::creatingPlatformEngine()

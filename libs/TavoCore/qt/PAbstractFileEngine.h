@@ -48,9 +48,20 @@ public:
     // Qt's own engine for a path, never one of the library's: the resource
     // engine for ":" paths, else the local file engine.
     static QAbstractFileEngine *createPlatformEngine(const QString &path);
-    // True on a thread that is inside createPlatformEngine; the engine
-    // handler then leaves the path to Qt.
+    // True on a thread that is inside createPlatformEngine or a
+    // PlatformScope; the engine handler then leaves every path to Qt.
     static bool creatingPlatformEngine();
+    // While one exists, Qt's file classes on this thread see only Qt's own
+    // engines: the local disk and the resources.
+    class PlatformScope
+    {
+    public:
+        PlatformScope();
+        ~PlatformScope();
+
+    private:
+        Q_DISABLE_COPY(PlatformScope)
+    };
     // The engine of a file object, made through the engine handler when the
     // file has none yet (Qt 6 keeps it private).
     static QAbstractFileEngine *engineOf(QFileDevice *file);

@@ -1,11 +1,17 @@
 #include "TavoCore/qt/PEngineHandler.h"
 
 #include "TavoCore/mzcom/mzComAtomic.h"
+#include "TavoCore/mzcom/mzComLog.h"
 #include "TavoCore/qt/PAbstractFileEngine.h"
+#include "TavoCore/qt/PFSFallbackEngine.h"
+#include "TavoCore/qt/PFSMountInjectionEngine.h"
+#include "TavoCore/qt/PMappedFilesystemEngine.h"
 #include "TavoCore/qt/PPathName.h"
 
 #include <QDir>
 #include <QRegularExpression>
+
+MZCOM_LOG_CATEGORY(s_log, "tessaro.libs.TavoCore.qt");
 
 namespace {
 
@@ -193,7 +199,39 @@ PAbstractFileEngine *PEngineHandler::resolve(const QString &path) const
 
 PAbstractFileEngine *PEngineHandler::createEngine(const QString &path) const
 {
-    return createPrefixEngine(normalizePathText(path, false));
+    const QString normalized = normalizePathText(path, false);
+    PMountInfo mount;
+    bool hasChildren = false;
+    PAbstractFileEngine *engine = nullptr;
+    if (m_mounts.find(normalized, &mount, &hasChildren)) {
+        MZCOM_LOG(s_log, mzComLogTrace,
+                  QStringLiteral("mount %1 %2=>%4").arg(normalized).arg(mount.mountPoint).arg(mount.target));
+        const QString redirected = mount.target + normalized.mid(mount.mountPoint.size());
+        switch (mount.kind) {
+        case PMountKind::Overlay:
+            engine = new PFSFallbackEngine(normalized, mount.mountPoint, mount.target);
+            break;
+        case PMountKind::Mapped: {
+            PAbstractFileEngine *inner = createPrefixEngine(redirected);
+            if (!inner)
+                inner = createStandardEngine(redirected);
+            engine = new PMappedFilesystemEngine(mount.mountPoint, mount.target, inner);
+            break;
+        }
+        case PMountKind::Link:
+            // Only a prefix or container handler serves a link's target.
+            engine = createPrefixEngine(redirected);
+            break;
+        }
+    }
+    if (!engine)
+        engine = createPrefixEngine(normalized);
+    if (hasChildren && !PMountTable::injectionPaused(normalized)) {
+        if (!engine)
+            engine = createStandardEngine(path);
+        engine = new PFSMountInjectionEngine(engine, &m_mounts);
+    }
+    return engine;
 }
 
 PAbstractFileEngine *PEngineHandler::createPrefixEngine(const QString &path) const
@@ -244,6 +282,7 @@ PAbstractFileEngine *PEngineHandler::lookupSearchPath(const QString &path, bool 
     const auto hit = m_lookupCache.constFind(path);
     if (hit != m_lookupCache.constEnd()) {
         *searched = true;
+        MZCOM_LOG(s_log, mzComLogTrace, QStringLiteral("lookup hit %1 -> %2").arg(path, *hit));
         return resolve(*hit);
     }
 
@@ -258,14 +297,17 @@ PAbstractFileEngine *PEngineHandler::lookupSearchPath(const QString &path, bool 
         const qsizetype slash = full.lastIndexOf(u'/');
         const QString dir = full.left(slash);
         const QString name = full.mid(slash + 1);
+        MZCOM_LOG(s_log, mzComLogTrace, QStringLiteral("check dir %2 for %1").arg(path, dir));
         auto listing = m_directoryCache.find(dir);
         if (listing == m_directoryCache.end()) {
+            MZCOM_LOG(s_log, mzComLogTrace, QStringLiteral("load dir %2 for %1").arg(path, dir));
             listing = m_directoryCache.insert(dir, QDir(dir).entryList());
             m_directoryCacheFilled.storeRelease(1);
         }
         if (listing->contains(name)) {
             const QString found = dir + u'/' + name;
             m_lookupCache.insert(path, found);
+            MZCOM_LOG(s_log, mzComLogTrace, QStringLiteral("lookup found %1 -> %2").arg(path, found));
             return resolve(found);
         }
     }
@@ -286,6 +328,31 @@ void PEngineHandler::folderChanged()
 {
     if (PEngineHandler *handler = existing())
         handler->clearDirectoryCache();
+}
+
+// ---------------------------------------------------------------------------
+// Mounts
+
+bool PEngineHandler::mount(PMountKind kind, const QString &mountPoint, const QString &target)
+{
+    m_mounts.mount(kind, mountPoint, target);
+    return true;
+}
+
+QList<PMountDefinition> PEngineHandler::mounts() const
+{
+    return m_mounts.mounts();
+}
+
+bool PEngineHandler::findMount(const QString &path, PMountInfo &info) const
+{
+    bool hasChildren;
+    return m_mounts.find(path, &info, &hasChildren);
+}
+
+void PEngineHandler::rebuildMounts()
+{
+    m_mounts.rebuild();
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 // encoding and decoding engines when a PFile opens.
 
 #include "TavoCore/mzcom/mzComAtomic.h"
+#include "TavoCore/qt/PMountTable.h"
 #include "TavoCore/qt/PRecursiveMutex.h"
 #include "TavoCore/qt/PSpinLock.h"
 
@@ -73,6 +74,7 @@ public:
     QAbstractFileEngine *create(const QString &fileName) const;
 
     PAbstractFileEngine *resolve(const QString &path) const;
+    // The mount step, then createPrefixEngine; may be null.
     PAbstractFileEngine *createEngine(const QString &path) const;
     PAbstractFileEngine *createPrefixEngine(const QString &path) const;
     PAbstractFileEngine *createStandardEngine(const QString &path) const;
@@ -86,6 +88,14 @@ public:
     // The encoding engine over engine, or null when the mode is not served
     // (engine then stays with the caller).
     PAbstractFileEngine *wrapForWriting(const QString &mode, PAbstractFileEngine *engine, QObject *file) const;
+
+    // Mounts. Mount points and targets have their variables expanded and
+    // are normalised; mount always succeeds. The longest mount point that
+    // ends at a separator of the path (or its end) covers it.
+    bool mount(PMountKind kind, const QString &mountPoint, const QString &target);
+    QList<PMountDefinition> mounts() const;
+    bool findMount(const QString &path, PMountInfo &info) const;
+    void rebuildMounts();
 
     // A folder may have changed: listings remembered for search-path lookups
     // are dropped. Cheap when none are remembered.
@@ -116,6 +126,8 @@ private:
     mutable QHash<QString, PAbstractFileEngineHandler *> m_modeHandlers;
     mutable QList<PAbstractFileEngineHandler *> m_pendingHandlers;
     mutable QAtomicInt m_handlersPending;
+
+    PMountTable m_mounts;
 
     mutable PRecursiveMutex m_lookupMutex;
     mutable QHash<QString, QStringList> m_directoryCache;

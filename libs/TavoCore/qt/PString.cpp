@@ -1,5 +1,6 @@
 #include "TavoCore/qt/PString.h"
 
+#include "TavoCore/mzcom/mzComResolver.h"
 #include "TavoCore/mzcom/mzComString.h"
 
 #include <QRandomGenerator>
@@ -306,6 +307,37 @@ void appendUnique(QStringList &list, const QStringList &other)
         present.insert(s);
         list.append(s);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Variables
+
+namespace {
+
+bool mayHoldVariables(const QString &text)
+{
+    return text.contains(QLatin1Char('$')) || text.contains(QLatin1Char('%'));
+}
+
+} // namespace
+
+PString expandVariables(const QString &text)
+{
+    // Most paths hold no variable: spare them the resolver.
+    if (!mayHoldVariables(text))
+        return text;
+    return mzComResolve(mzComStringC(text), mzComResolveAll).toQString();
+}
+
+void expandVariablesInto(const QString &text, QString &out)
+{
+    out = expandVariables(text);
+}
+
+void expandVariablesInPlace(QString &text)
+{
+    if (mayHoldVariables(text))
+        text = expandVariables(text);
 }
 
 // ---------------------------------------------------------------------------

@@ -29,6 +29,8 @@ public:
     PString(const mzComStringC &text);
 };
 
+Q_DECLARE_TYPEINFO(PString, Q_RELOCATABLE_TYPE);
+
 inline size_t qHash(const PString &key, size_t seed = 0) noexcept
 {
     return qHash(static_cast<const QString &>(key), seed);
@@ -99,6 +101,17 @@ bool containsToken(const QString &token, const QString &list, Qt::CaseSensitivit
 bool containsAnyOf(const QString &list, const QSet<QString> &set);
 // Appends each element of other that list does not contain yet.
 void appendUnique(QStringList &list, const QStringList &other);
+
+// ---------------------------------------------------------------------------
+// Variables
+
+// References to variables ("$NAME", "$(NAME)", "%NAME%") replaced by their
+// values through the component model's resolver; references to unknown
+// variables stay as written. A text without "$" and "%" is returned as it is
+// without asking the resolver.
+PString expandVariables(const QString &text);
+void expandVariablesInto(const QString &text, QString &out);
+void expandVariablesInPlace(QString &text);
 
 // ---------------------------------------------------------------------------
 // Quoted lists

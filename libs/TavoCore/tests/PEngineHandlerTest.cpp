@@ -1,5 +1,7 @@
 #include "TavoCore/qt/PEngineHandler.h"
 
+#include "PFileTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,27 +10,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QString s(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
-    file.write(content);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
 
 // What a handler was asked for.
 struct Call

@@ -2,30 +2,14 @@
 
 #include "TavoCore/qt/PCryptRC4.h"
 
+#include "PFileTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <QVariant>
 
 namespace {
-
-QString s(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-QByteArray rawContent(const QString &path)
-{
-    QFile file(path); // not a PFile: no modes
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeRaw(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
 
 bool writeWithMode(const QString &path, const QString &mode, const QByteArray &content,
                    const QVariant &key = QVariant())
@@ -69,7 +53,7 @@ TEST_F(PFileTest, CryptModeWritesAMarkedRc4Stream)
 {
     const QString file = path("abc.bin");
     ASSERT_TRUE(writeWithMode(file, s("crypt"), "abc"));
-    const QByteArray raw = rawContent(file);
+    const QByteArray raw = readFile(file);
     ASSERT_EQ(raw.size(), 12);
     EXPECT_EQ(raw.left(9), QByteArray("CSBINF001"));
     EXPECT_EQ(raw.mid(9), PCryptRC4(builtinFileKey()).crypt(QByteArray("abc")));
@@ -82,7 +66,7 @@ TEST_F(PFileTest, CryptModeWritesAMarkedRc4Stream)
 
     // The older marker reads the same way; keys come as text or bytes.
     const QString older = path("older.bin");
-    writeRaw(older, QByteArray("CRYPTIO01") + PCryptRC4(QByteArray("k\xe4y")).crypt(QByteArray("hello")));
+    writeFile(older, QByteArray("CRYPTIO01") + PCryptRC4(QByteArray("k\xe4y")).crypt(QByteArray("hello")));
     EXPECT_EQ(readWithMode(older, s("crypt"), QByteArray("k\xe4y")), QByteArray("hello"));
     EXPECT_EQ(readWithMode(older, s("crypt"), s("k\u00e4y")), QByteArray("hello"));
 }
@@ -125,7 +109,7 @@ TEST_F(PFileTest, EncipheredFilesAreSequential)
 TEST_F(PFileTest, PlainFilesReadUnchangedThroughTheCryptMode)
 {
     const QString file = path("plain.txt");
-    writeRaw(file, "0123456789abcdef");
+    writeFile(file, "0123456789abcdef");
     PFile in(file);
     in.setProperty("mode", s("crypt"));
     ASSERT_TRUE(in.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
@@ -140,10 +124,10 @@ TEST_F(PFileTest, PlainFilesReadUnchangedThroughTheCryptMode)
     in.close();
 
     const QString tiny = path("tiny.txt");
-    writeRaw(tiny, "abcd");
+    writeFile(tiny, "abcd");
     EXPECT_EQ(readWithMode(tiny, s("crypt")), QByteArray("abcd"));
     EXPECT_EQ(readWithMode(tiny, s("compressed,crypt")), QByteArray("abcd")) << "unknown modes are skipped";
-    writeRaw(tiny, QByteArray());
+    writeFile(tiny, QByteArray());
     EXPECT_EQ(readWithMode(tiny, s("crypt")), QByteArray());
 }
 
@@ -160,7 +144,7 @@ TEST_F(PFileTest, LinesReadThroughModes)
     EXPECT_TRUE(in.atEnd());
 
     const QString plain = path("lines.txt");
-    writeRaw(plain, "ab\ncd\nefghijkl\n");
+    writeFile(plain, "ab\ncd\nefghijkl\n");
     PFile p(plain);
     p.setProperty("mode", s("crypt"));
     ASSERT_TRUE(p.open(QIODevice::ReadOnly));
@@ -177,19 +161,19 @@ TEST_F(PFileTest, WriteModesAndTheirFailures)
     EXPECT_EQ(QFileInfo(file).size(), 0) << "the file was made before the mode failed";
 
     // Append applies no modes, and neither does a file that is no PFile.
-    writeRaw(file, "head:");
+    writeFile(file, "head:");
     {
         PFile append(file);
         append.setProperty("mode", s("crypt"));
         ASSERT_TRUE(append.open(QIODevice::WriteOnly | QIODevice::Append));
         append.write("tail");
     }
-    EXPECT_EQ(rawContent(file), QByteArray("head:tail"));
+    EXPECT_EQ(readFile(file), QByteArray("head:tail"));
 
     // Two layers: the first name is outermost; reading peels both.
     const QString twice = path("twice.bin");
     ASSERT_TRUE(writeWithMode(twice, s("crypt,rc4"), "layered"));
-    EXPECT_EQ(rawContent(twice).size(), 9 + 9 + 7);
+    EXPECT_EQ(readFile(twice).size(), 9 + 9 + 7);
     bool crypted = false;
     EXPECT_EQ(readWithMode(twice, s("crypt"), QVariant(), &crypted), QByteArray("layered"));
     EXPECT_TRUE(crypted);
@@ -197,13 +181,13 @@ TEST_F(PFileTest, WriteModesAndTheirFailures)
     // A plain PFile reads and writes bytes as they are.
     const QString plain = path("plain.bin");
     ASSERT_TRUE(writeWithMode(plain, QString(), "as is"));
-    EXPECT_EQ(rawContent(plain), QByteArray("as is"));
+    EXPECT_EQ(readFile(plain), QByteArray("as is"));
 }
 
 TEST_F(PFileTest, SizeIsCachedOnlyWhileReading)
 {
     const QString file = path("grow.txt");
-    writeRaw(file, "12345");
+    writeFile(file, "12345");
     PFile reader(file);
     ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
     EXPECT_EQ(reader.size(), 5);
@@ -228,7 +212,7 @@ TEST_F(PFileTest, SizeIsCachedOnlyWhileReading)
 TEST_F(PFileTest, CryptedFileReadsBothKindsAndCanBeReopened)
 {
     const QString plain = path("plain.txt");
-    writeRaw(plain, "plain text that is long enough");
+    writeFile(plain, "plain text that is long enough");
     {
         PCryptedFile in(plain);
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -242,8 +226,8 @@ TEST_F(PFileTest, CryptedFileReadsBothKindsAndCanBeReopened)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write("secret text");
     }
-    EXPECT_TRUE(rawContent(secret).startsWith("CSBINF001"));
-    EXPECT_FALSE(rawContent(secret).contains("secret"));
+    EXPECT_TRUE(readFile(secret).startsWith("CSBINF001"));
+    EXPECT_FALSE(readFile(secret).contains("secret"));
 
     PCryptedFile in(secret);
     for (int pass = 0; pass < 2; ++pass) { // every open starts the stream anew
@@ -258,7 +242,7 @@ TEST_F(PFileTest, CryptedFileReadsBothKindsAndCanBeReopened)
     ASSERT_TRUE(plainOut.open(QIODevice::WriteOnly));
     plainOut.write("visible");
     plainOut.close();
-    EXPECT_EQ(rawContent(path("out.txt")), QByteArray("visible"));
+    EXPECT_EQ(readFile(path("out.txt")), QByteArray("visible"));
 }
 
 TEST_F(PFileTest, CryptedFileModeList)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TavoCore/mzcom/mzComResolver.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -239,4 +241,25 @@ TEST(PString, RandomTexts)
     EXPECT_TRUE(randomTextFrom(10, false, false, false).isEmpty());
     // Two calls in quick succession do not give the same name.
     EXPECT_NE(randomText(16, QStringLiteral("abcdef")), randomText(16, QStringLiteral("abcdef")));
+}
+
+TEST(PString, ExpandVariablesThroughTheResolver)
+{
+    mzComSetResolverVariable(mzComStringC(QStringLiteral("NPO_PSTRING_TEST")), mzComStringC(QStringLiteral("/opt/x")));
+
+    const QString plain = QStringLiteral("C:/no/variables here");
+    EXPECT_EQ(expandVariables(plain), plain);
+
+    EXPECT_EQ(expandVariables(QStringLiteral("$NPO_PSTRING_TEST/a")), QStringLiteral("/opt/x/a"));
+    EXPECT_EQ(expandVariables(QStringLiteral("$(NPO_PSTRING_TEST)b")), QStringLiteral("/opt/xb"));
+    EXPECT_EQ(expandVariables(QStringLiteral("%NPO_PSTRING_TEST%/c")), QStringLiteral("/opt/x/c"));
+    EXPECT_EQ(expandVariables(QStringLiteral("$NPO_PSTRING_UNKNOWN_42/d")), QStringLiteral("$NPO_PSTRING_UNKNOWN_42/d"));
+    EXPECT_EQ(expandVariables(QStringLiteral("100%")), QStringLiteral("100%"));
+
+    QString text = QStringLiteral("%NPO_PSTRING_TEST%");
+    QString out;
+    expandVariablesInto(text, out);
+    EXPECT_EQ(out, QStringLiteral("/opt/x"));
+    expandVariablesInPlace(text);
+    EXPECT_EQ(text, QStringLiteral("/opt/x"));
 }

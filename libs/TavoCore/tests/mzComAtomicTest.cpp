@@ -93,6 +93,7 @@ std::atomic<int> Counted::alive{0};
 TEST(mzComLazyInstance, OneObjectUnderConcurrentFirstUseAndFreshAfterDestroy)
 {
     typedef mzComLazyInstanceT<Counted, 0> Lazy;
+    Counted::made = 0;
     std::vector<std::thread> threads;
     std::vector<Counted *> seen(6, nullptr);
     for (int t = 0; t < 6; ++t)
