@@ -138,24 +138,46 @@ template <class T> T truncated(double d)
     return static_cast<T>(d);
 }
 
-// The converting read of a number: exact type, an object's default value, a
-// double truncated, Qt's conversion, the empty string as zero.
-template <class T> bool convertNumber(const QVariant &source, T &out)
+// What every converting read does first: the value of exactly the target
+// type is taken; an object is replaced by its default value, which is taken
+// when it has the target type. 1: read, 0: failed, -1: go on with value.
+template <class T> int exactOrDefault(const QVariant &source, QVariant &value, T &out)
 {
     const QMetaType target = QMetaType::fromType<T>();
     if (source.metaType() == target) {
         out = source.value<T>();
-        return true;
+        return 1;
     }
-    QVariant value = source;
+    value = source;
     if (isObjectValue(source)) {
         if (!defaultValueOf(source, value))
-            return false;
+            return 0;
         if (value.metaType() == target) {
             out = value.value<T>();
-            return true;
+            return 1;
         }
     }
+    return -1;
+}
+
+// Qt's own conversion of the value.
+template <class T> bool qtConversion(const QVariant &value, T &out)
+{
+    QVariant converted = value;
+    if (!value.isValid() || !converted.convert(QMetaType::fromType<T>()))
+        return false;
+    out = converted.value<T>();
+    return true;
+}
+
+// The converting read of a number: a double is truncated toward zero, then
+// Qt's conversion, then the empty string reads as zero.
+template <class T> bool convertNumber(const QVariant &source, T &out)
+{
+    QVariant value;
+    const int decided = exactOrDefault(source, value, out);
+    if (decided >= 0)
+        return decided == 1;
     if (typeOf(value) == QMetaType::Double) {
         const double d = value.toDouble();
         if constexpr (std::is_same<T, bool>::value)
@@ -166,11 +188,8 @@ template <class T> bool convertNumber(const QVariant &source, T &out)
             out = truncated<T>(d);
         return true;
     }
-    QVariant converted = value;
-    if (value.isValid() && converted.convert(target)) {
-        out = converted.value<T>();
+    if (qtConversion(value, out))
         return true;
-    }
     if (typeOf(value) == QMetaType::QString && value.toString().isEmpty()) {
         out = T();
         return true;
@@ -178,30 +197,14 @@ template <class T> bool convertNumber(const QVariant &source, T &out)
     return false;
 }
 
-// The converting read of a string, byte array or list: exact type, an
-// object's default value, Qt's conversion.
+// The converting read of a string, byte array or list.
 template <class T> bool convertValue(const QVariant &source, T &out)
 {
-    const QMetaType target = QMetaType::fromType<T>();
-    if (source.metaType() == target) {
-        out = source.value<T>();
-        return true;
-    }
-    QVariant value = source;
-    if (isObjectValue(source)) {
-        if (!defaultValueOf(source, value))
-            return false;
-        if (value.metaType() == target) {
-            out = value.value<T>();
-            return true;
-        }
-    }
-    QVariant converted = value;
-    if (value.isValid() && converted.convert(target)) {
-        out = converted.value<T>();
-        return true;
-    }
-    return false;
+    QVariant value;
+    const int decided = exactOrDefault(source, value, out);
+    if (decided >= 0)
+        return decided == 1;
+    return qtConversion(value, out);
 }
 
 struct Converter {

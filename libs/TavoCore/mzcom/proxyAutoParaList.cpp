@@ -127,22 +127,27 @@ int variantToInt(const mzComVariantC &value, bool lenient)
     return out;
 }
 
-mzComStringC variantToString(const mzComVariantC &value, bool lenient)
+namespace {
+// A strict or converting read of the argument's value, with dispatch objects
+// replaced by their default value; a failed read rejects the candidate.
+template <class T> T readArgument(const mzComVariantC &value, bool lenient)
 {
     const mzComVariantC v = value.defaultValue();
-    mzComStringC out;
+    T out;
     if ((lenient ? v.getExt(out) : v.get(out)) != 0)
         throwProxyAutoTypeCastException();
     return out;
 }
+} // namespace
+
+mzComStringC variantToString(const mzComVariantC &value, bool lenient)
+{
+    return readArgument<mzComStringC>(value, lenient);
+}
 
 mzComVariantArrayC toVariantArray(const mzComVariantC &value, bool lenient)
 {
-    const mzComVariantC v = value.defaultValue();
-    mzComVariantArrayC out;
-    if ((lenient ? v.getExt(out) : v.get(out)) != 0)
-        throwProxyAutoTypeCastException();
-    return out;
+    return readArgument<mzComVariantArrayC>(value, lenient);
 }
 
 QString toQString(const mzComVariantC &value, bool lenient)
@@ -155,9 +160,5 @@ QString toQString(const mzComVariantC &value, bool lenient)
 
 QByteArray toQByteArray(const mzComVariantC &value, bool lenient)
 {
-    const mzComVariantC v = value.defaultValue();
-    mzComBinaryC out;
-    if ((lenient ? v.getExt(out) : v.get(out)) != 0)
-        throwProxyAutoTypeCastException();
-    return out.toQByteArray();
+    return readArgument<mzComBinaryC>(value, lenient).toQByteArray();
 }
