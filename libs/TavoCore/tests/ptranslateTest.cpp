@@ -10,14 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
 
 const QString kDataDir = QStringLiteral(NPO_TEST_DATA);
 
-// Compiled files of the module "nlsmod" under a temporary resource root:
-// English and French, no German; the French file in a folder of its code.
+// Compiled files under a temporary resource root: the module "nlsmod" in
+// English and French, no German, the French file in a folder of its code;
+// the module "nlswork" in French.
 class PTranslateManagerTest : public ::testing::Test
 {
 protected:
@@ -30,7 +32,9 @@ protected:
                            { { QString(), QStringLiteral("Datei"), QStringLiteral("File") },
                              { QString(), QStringLiteral("Nur Englisch"), QStringLiteral("English only") } })
             && nlsTestCompile(root + QStringLiteral("fr/nlsmod.qm"), QStringLiteral("fr"),
-                              { { QString(), QStringLiteral("Datei"), QStringLiteral("Fichier") } });
+                              { { QString(), QStringLiteral("Datei"), QStringLiteral("Fichier") } })
+            && nlsTestCompile(root + QStringLiteral("nlswork_fr.qm"), QStringLiteral("fr"),
+                              { { QString(), QStringLiteral("Werk"), QStringLiteral("Oeuvre") } });
     }
     static void TearDownTestSuite()
     {
@@ -155,4 +159,32 @@ TEST_F(PTranslateManagerTest, LanguageTableThroughTheManager)
     EXPECT_EQ(PTranslateManager::instance()->findLanguage(QStringLiteral("de"))->key(), QStringLiteral("german"));
     EXPECT_NE(PTranslateManager::codecForLanguage(QStringLiteral("german")), nullptr);
     EXPECT_EQ(PTranslateManager::codecForLanguage(QStringLiteral("romanian")), nullptr);
+}
+
+TEST_F(PTranslateManagerTest, ChainChangesHappenOnTheApplicationThread)
+{
+    PTranslateManager::setLanguage(QStringLiteral("french"));
+    // A worker makes the translator; the application's thread installs it.
+    QString inWorker;
+    std::thread worker([&] { inWorker = translateText(QStringLiteral("Werk"), QStringLiteral("nlswork")); });
+    worker.join();
+    EXPECT_EQ(inWorker, QStringLiteral("Oeuvre"));
+    EXPECT_EQ(QCoreApplication::translate(nullptr, "Werk"), QStringLiteral("Werk"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QCoreApplication::translate(nullptr, "Werk"), QStringLiteral("Oeuvre"));
+
+    // Lookups through Qt's chain on another thread while the language
+    // switches back and forth: no lock waits for the other.
+    std::atomic<bool> stop{ false };
+    std::thread reader([&] {
+        while (!stop.load())
+            QCoreApplication::translate(nullptr, "Datei");
+    });
+    PTranslateManager::addModule("nlsmod");
+    for (int i = 0; i < 50; ++i)
+        PTranslateManager::setLanguage(QLatin1String(i % 2 ? "french" : "english"));
+    stop = true;
+    reader.join();
+    EXPECT_EQ(QCoreApplication::translate(nullptr, "Datei"), QStringLiteral("Fichier"));
+    PTranslateManager::setLanguage(m_startLanguage);
 }

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
+#include <QThread>
 
 MZCOM_LOG_CATEGORY(s_log, "tessaro.libs.TavoCore.translate");
 
@@ -99,8 +101,8 @@ bool PTranslateManagerPrivate::loadModule(const QString &module, const QString &
     }
     loadedModules.insert(module);
     translators.insert(translatorKey(module, language), translator);
-    if (language == currentLanguage() && QCoreApplication::instance())
-        QCoreApplication::installTranslator(translator);
+    if (language == currentLanguage())
+        installInChain(translator);
     return true;
 }
 
@@ -150,7 +152,7 @@ QString PTranslateManagerPrivate::overrideTranslate(const QString &language, con
                                                     const char *sourceText, const char *disambiguation,
                                                     int encoding, int n)
 {
-    PRecursiveMutexLocker locker(&lock);
+    PRecursiveMutexLocker locker(&overrideLock);
     PNlsTranslator *translator = overrideTranslators.value(language);
     if (!translator) {
         // Looked for once: a file made later is not seen before a restart.
@@ -173,19 +175,59 @@ void PTranslateManagerPrivate::loadPendingModules()
 void PTranslateManagerPrivate::reinstallTranslators()
 {
     loadPendingModules();
-    const bool haveApplication = QCoreApplication::instance() != nullptr;
-    if (haveApplication) {
-        for (PNlsTranslatorBase *translator : std::as_const(translators))
-            QCoreApplication::removeTranslator(translator);
+    const QString language = currentLanguage();
+    const QSet<QString> modules = loadedModules;
+    for (const QString &module : modules)
+        getTranslator(module, language);
+    requestChainSync();
+}
+
+namespace {
+bool onApplicationThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+} // namespace
+
+void PTranslateManagerPrivate::installInChain(PNlsTranslatorBase *translator)
+{
+    if (onApplicationThread())
+        QCoreApplication::installTranslator(translator);
+    else
+        requestChainSync();
+}
+
+void PTranslateManagerPrivate::requestChainSync()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (onApplicationThread()) {
+        syncChain();
+        return;
     }
+    const QPointer<PTranslateManager> manager(owner());
+    QMetaObject::invokeMethod(
+        app,
+        [manager] {
+            if (manager)
+                PTranslateManagerPrivate::get(manager)->syncChain();
+        },
+        Qt::QueuedConnection);
+}
+
+void PTranslateManagerPrivate::syncChain()
+{
+    if (!QCoreApplication::instance())
+        return;
+    PRecursiveMutexLocker locker(&lock);
+    for (PNlsTranslatorBase *translator : std::as_const(translators))
+        QCoreApplication::removeTranslator(translator);
     const QString language = currentLanguage();
     for (const QString &module : std::as_const(loadedModules)) {
-        PNlsTranslatorBase *translator = getTranslator(module, language);
-        if (translator && haveApplication) {
-            // A translator just made for this language is in the chain already.
-            QCoreApplication::removeTranslator(translator);
+        if (PNlsTranslatorBase *translator = translators.value(translatorKey(module, language)))
             QCoreApplication::installTranslator(translator);
-        }
     }
 }
 

@@ -45,7 +45,17 @@ public:
     QString overrideTranslate(const QString &language, const char *context, const char *sourceText,
                               const char *disambiguation, int encoding, int n);
     void loadPendingModules();
+    // Makes the translators of the current language and puts them into the
+    // application's chain.
     void reinstallTranslators();
+    // The application's chain is changed on the application's thread only:
+    // installing a translator announces a language change to its objects.
+    // From other threads the change is queued there.
+    void installInChain(PNlsTranslatorBase *translator);
+    void requestChainSync();
+    // Takes every translator out of the chain and puts those of the current
+    // language back.
+    void syncChain();
     QString applicationName();
     QString currentLanguage() const;
 
@@ -70,6 +80,9 @@ public:
     QString chosenLanguage;
     QString defaultLanguage;
     QString applicationNameCache;
+    // The override translators have a lock of their own: Qt's chain reaches
+    // them while it holds its own lock, which the manager's lock may wait for.
+    PRecursiveMutex overrideLock;
     QHash<QString, PNlsTranslator *> overrideTranslators;
     PLanguageTable languageTable;
     // Where compiled translation files are looked for.
