@@ -174,7 +174,7 @@ TEST(FEMeshTriangleCollector, StripsFansAndPooling)
 }
 
 // Mass properties against closed forms: the analytic models' exact
-// polyhedral values, and the unit cube of the spec's example.
+// polyhedral values, and a unit cube.
 TEST(FEMeshMassProperties, MatchClosedFormValues)
 {
     struct Case {
