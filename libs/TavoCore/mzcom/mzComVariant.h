@@ -155,11 +155,14 @@ public:
     mzComVariantC &operator=(const mzComPtrC &object);
     // Null clears the variant; else the proxy's controlling object.
     mzComVariantC &operator=(proxyObjectC *proxy);
-    // Any interface, stored as its mzIUnknown; a null object gives a variant
-    // that holds a null object.
+    // Any interface, stored as its mzIUnknown; a null object leaves the
+    // variant empty.
     template <class T> void assignObject(const mzComPtrT<T> &object)
     {
-        assignUnknown(object.get() ? static_cast<mzIUnknown *>(object.get()) : nullptr);
+        if (object)
+            assignUnknown(static_cast<mzIUnknown *>(object.get()));
+        else
+            clear();
     }
     void assignUnknown(mzIUnknown *object);
     void clear();

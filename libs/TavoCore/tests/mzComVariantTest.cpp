@@ -80,9 +80,12 @@ TEST(mzComVariant, ClassesKindsAndObjects)
     EXPECT_EQ(back.get(), object.get());
     mzComPtrT<mzIDispatch> dispatch;
     EXPECT_EQ(v.getDispatch(dispatch), 1u);
-    mzComVariantC assigned;
+    mzComVariantC assigned(1);
     assigned.assignObject(mzComPtrT<mzIDispatch>());
-    EXPECT_TRUE(assigned.isObjectType());
+    EXPECT_TRUE(assigned.isEmpty());
+    assigned.assignObject(mzComPtrT<mzIUnknown>(object));
+    assigned.get(back);
+    EXPECT_EQ(back.get(), object.get());
 
     mzComVariantC c(QStringLiteral("42"));
     EXPECT_TRUE(c.convert(0x8001)); // the array bit is ignored
