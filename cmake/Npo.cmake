@@ -70,6 +70,9 @@ function(npo_add_library_tests)
       NPO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       $<$<BOOL:${gui}>:NPO_TEST_GUI>)
     target_link_libraries(${exe} PRIVATE npordoscope GTest::gtest GTest::gmock Qt6::Test)
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+    # Leaks inside system libraries (dbus, fontconfig, Mesa) are suppressed
+    # for every run, not only through tools/test.
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+      PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp")
   endforeach()
 endfunction()
