@@ -137,6 +137,15 @@ bool PSyncedFileEngine::closeLocked()
     return PFileEngineDelegate::close();
 }
 
+bool PSyncedFileEngine::flush()
+{
+    PRecursiveMutexLocker locker(&m_engineLock);
+    // Closed underneath its file: nothing to flush, and the reason stays.
+    if (!m_isOpen)
+        return true;
+    return m_localEngine ? m_localEngine->flush() : PFileEngineDelegate::flush();
+}
+
 qint64 PSyncedFileEngine::pos() const
 {
     PRecursiveMutexLocker locker(&m_engineLock);

@@ -28,6 +28,7 @@ public:
     PAbstractFileEngine *clone() const override;
     bool open(QIODevice::OpenMode openMode, std::optional<QFile::Permissions> permissions = std::nullopt) override;
     bool close() override;
+    bool flush() override;
     qint64 pos() const override;
     bool seek(qint64 pos) override;
     bool isSequential() const override;
