@@ -1,6 +1,9 @@
 #include "TavoCore/translate/ptranslate.h"
 
 #include "TavoCore/mzcom/mzComLog.h"
+#include "TavoCore/mzcom/mzComResolver.h"
+#include "TavoCore/qt/PConfigService.h"
+#include "TavoCore/qt/PString.h"
 #include "TavoCore/translate/PNlsTranslator.h"
 #include "TavoCore/translate/ptranslate_p.h"
 
@@ -233,12 +236,28 @@ void PTranslateManagerPrivate::syncChain()
 
 QString PTranslateManagerPrivate::startupLanguage()
 {
-    return languageFromSystemLocale(QLocale::system().name());
+    const QString systemLanguage = languageFromSystemLocale(QLocale::system().name());
+    const QString variable = QStringLiteral("$TESSARO_LANGUAGE");
+    QString language = expandVariables(variable);
+    if (language == variable)
+        language.clear();
+    if (language.isEmpty()) {
+        if (const PRefPtr<PConfig> config = PConfigHandler::getAppConfig(PConfigHandler::ProductUser))
+            language = config->value(QStringLiteral("GUI_LANGUAGE"), QStringLiteral("LANGUAGE"))->toString();
+    }
+    // Only a language chosen for the installation moves Qt's default locale.
+    if (!language.isEmpty())
+        QLocale::setDefault(QLocale(localeFor(language, false)));
+    else
+        language = systemLanguage;
+    // Later expansions of $TESSARO_LANGUAGE in the process yield the choice.
+    mzComSetResolverVariable(mzComStringC(QStringLiteral("TESSARO_LANGUAGE")), mzComStringC(language));
+    return language;
 }
 
-QString PTranslateManagerPrivate::overrideFilePath(const QString &) const
+QString PTranslateManagerPrivate::overrideFilePath(const QString &language) const
 {
-    return QString();
+    return expandVariables(QStringLiteral("$TESSARO/lang/%1.nls").arg(language));
 }
 
 // ----------------------------------------------------------- PTranslateManager

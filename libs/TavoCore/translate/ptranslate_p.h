@@ -89,8 +89,9 @@ public:
     QString translationRoot = QStringLiteral(":/translations/");
 
 private:
-    // For now the system locale's language; TESSARO_LANGUAGE and GUI_LANGUAGE
-    // join once variable expansion and the configuration service exist.
+    // TESSARO_LANGUAGE, else GUI_LANGUAGE of block LANGUAGE in the user's
+    // product configuration, else the system locale's language.
     QString startupLanguage();
+    // "$TESSARO/lang/<language>.nls".
     QString overrideFilePath(const QString &language) const;
 };
