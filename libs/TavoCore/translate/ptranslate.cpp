@@ -91,6 +91,11 @@ bool PTranslateManagerPrivate::loadModule(const QString &module, const QString &
     if (!found && language != QLatin1String("de") && language != kGerman)
         found = findNlsFile(module, kEnglish, path);
 
+    // The override file is read now, not on the first lookup: lookups arrive
+    // through Qt's chain under its lock, and a failing file operation there
+    // would ask that chain again for its error text.
+    overrideTranslator(language);
+
     PNlsTranslatorBase *translator;
     if (!found) {
         translator = new PNlsTranslator(module, language, this, true);
@@ -151,9 +156,7 @@ QString PTranslateManagerPrivate::translate(const QString &text, const QString &
     return answer;
 }
 
-QString PTranslateManagerPrivate::overrideTranslate(const QString &language, const char *context,
-                                                    const char *sourceText, const char *disambiguation,
-                                                    int encoding, int n)
+PNlsTranslator *PTranslateManagerPrivate::overrideTranslator(const QString &language)
 {
     PRecursiveMutexLocker locker(&overrideLock);
     PNlsTranslator *translator = overrideTranslators.value(language);
@@ -165,7 +168,14 @@ QString PTranslateManagerPrivate::overrideTranslate(const QString &language, con
         overrideTranslators.insert(language, translator);
         translator->load(path);
     }
-    return translator->translate(context, sourceText, disambiguation, encoding, n);
+    return translator;
+}
+
+QString PTranslateManagerPrivate::overrideTranslate(const QString &language, const char *context,
+                                                    const char *sourceText, const char *disambiguation,
+                                                    int encoding, int n)
+{
+    return overrideTranslator(language)->translate(context, sourceText, disambiguation, encoding, n);
 }
 
 void PTranslateManagerPrivate::loadPendingModules()

@@ -41,6 +41,8 @@ public:
     bool loadModule(const QString &module, const QString &language);
     PNlsTranslatorBase *getTranslator(const QString &module, const QString &language);
     QString translate(const QString &text, const QString &module, const QString &language);
+    // The translator of the override file of language, read on first use.
+    PNlsTranslator *overrideTranslator(const QString &language);
     // The translation from the override file of language, or an empty text.
     QString overrideTranslate(const QString &language, const char *context, const char *sourceText,
                               const char *disambiguation, int encoding, int n);
