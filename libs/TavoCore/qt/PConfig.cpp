@@ -474,10 +474,14 @@ bool PConfig::hasItem(const QString &key, const QString &block) const
 
 PRefPtr<PConfigValImpl> PConfig::value(const QString &key, const QString &block, const QString &defaultText)
 {
-    if (const PRefPtr<PConfigItem> item = getItem(key, block)) {
-        PRefPtr<PConfigValImpl> v = item->value();
-        if (defaultText.isEmpty() || !v->isEmpty())
-            return v;
+    {
+        const QString normalized = d->normalizeBlockName(block);
+        PReadSpinLocker locker(&d->lock);
+        const auto it = d->blockIndex.constFind(normalized);
+        if (it != d->blockIndex.cend()) {
+            if (PRefPtr<PConfigValImpl> v = (*it)->settingValue(key, defaultText))
+                return v;
+        }
     }
     return PRefPtr<PConfigValImpl>(new PConfigValImplNew(PRefPtr<PConfig>(this), key, block, defaultText));
 }

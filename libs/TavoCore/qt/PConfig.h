@@ -48,6 +48,9 @@ public:
     virtual int save();
     virtual PRefPtr<PConfigBlock> createBlock(const PRefPtr<PConfigSettings> &settings, const QString &name);
     virtual bool merge(const PRefPtr<PConfig> &other);
+    // A stream on a device is decoded here from the device's current
+    // position (byte-order mark, else the default input codec); a stream on
+    // a string is read as it is. With update, values changed in memory win.
     virtual int parse(QTextStream &stream, bool update);
     virtual int readFile(const QString &fileName, bool update);
     virtual int write(QTextStream &stream);

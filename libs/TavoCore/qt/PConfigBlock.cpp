@@ -196,14 +196,25 @@ PRefPtr<PConfigItem> PConfigBlock::getItem(const QString &key) const
     return it != d->itemsByKey.cend() && it->active ? it->item : PRefPtr<PConfigItem>();
 }
 
+PRefPtr<PConfigValImpl> PConfigBlock::settingValue(const QString &key, const QString &defaultText) const
+{
+    const QString nk = d->normalizeKey(key);
+    // The item is asked under the block's lock (block before item stripe),
+    // which spares counting a reference to it on this frequent path.
+    PReadSpinLocker locker(&d->lock);
+    const auto it = d->itemsByKey.constFind(nk);
+    if (it == d->itemsByKey.cend() || !it->active)
+        return PRefPtr<PConfigValImpl>();
+    PRefPtr<PConfigValImpl> v = it->item->value();
+    if (defaultText.isEmpty() || !v->isEmpty())
+        return v;
+    return PRefPtr<PConfigValImpl>();
+}
+
 PRefPtr<PConfigValImpl> PConfigBlock::value(const QString &key, const QString &defaultText)
 {
-    const PRefPtr<PConfigItem> item = getItem(key);
-    if (item) {
-        PRefPtr<PConfigValImpl> v = item->value();
-        if (defaultText.isEmpty() || !v->isEmpty())
-            return v;
-    }
+    if (PRefPtr<PConfigValImpl> v = settingValue(key, defaultText))
+        return v;
     return PRefPtr<PConfigValImpl>(new PConfigValImplNew(PRefPtr<PConfigBlock>(this), key, defaultText));
 }
 

@@ -67,8 +67,12 @@ public:
     bool merge(const PRefPtr<PConfigBlock> &other);
 
 private:
-    friend class PConfig; // renames the block under its own lock
+    friend class PConfig;
+    // Renamed by the configuration, under this block's lock.
     void setName(const QString &name);
+    // The first value of the active item when it answers the setting: when
+    // the default is empty or the value is not; else null.
+    PRefPtr<PConfigValImpl> settingValue(const QString &key, const QString &defaultText) const;
 
     Q_DISABLE_COPY(PConfigBlock)
 

@@ -12,6 +12,9 @@
 #include <QTextCodec>
 #include <QTextStream>
 
+#include <algorithm>
+#include <climits>
+
 // --- language code pages -----------------------------------------------------------
 
 const QHash<QString, QByteArray> &configLanguageCharSets()
@@ -96,6 +99,10 @@ QByteArray languageCodec(const QHash<QString, QByteArray> &languages, const QStr
 // the fallback codec. False when bytes could not be decoded.
 bool decodeBytes(const QByteArray &bytes, QTextCodec *fallback, QString *text, QString *codecName)
 {
+    if (bytes.size() > INT_MAX) { // beyond what the codecs take in one piece
+        *codecName = QString::fromLatin1(fallback->name());
+        return false;
+    }
     QTextCodec *codec = QTextCodec::codecForUtfText(bytes, nullptr);
     if (!codec) {
         codec = fallback;
@@ -406,11 +413,9 @@ struct WriteOptions
     bool multiValue = false;
 };
 
-} // namespace
-
-static QString renderConfig(const QList<PRefPtr<PConfigBlock>> &blocks, const QString &trailingComment,
-                            const QHash<QString, QByteArray> &languages, const WriteOptions &options,
-                            QList<PRefPtr<PConfigValImpl>> *written)
+QString renderConfig(const QList<PRefPtr<PConfigBlock>> &blocks, const QString &trailingComment,
+                     const QHash<QString, QByteArray> &languages, const WriteOptions &options,
+                     QList<PRefPtr<PConfigValImpl>> *written)
 {
     QString out;
     for (qsizetype i = 0; i < blocks.size(); ++i) {
@@ -436,7 +441,8 @@ static QString renderConfig(const QList<PRefPtr<PConfigBlock>> &blocks, const QS
             QByteArray language = blockLanguage;
             if (options.recode && language.isEmpty())
                 language = languageCodec(languages, key);
-            const int count = options.multiValue ? item->valueCount() : 1;
+            // An item without values still gets its line.
+            const int count = options.multiValue ? qMax(1, item->valueCount()) : 1;
             for (int v = 0; v < count; ++v) {
                 const PRefPtr<PConfigValImpl> value = item->value(v);
                 out += key;
@@ -455,6 +461,8 @@ static QString renderConfig(const QList<PRefPtr<PConfigBlock>> &blocks, const QS
     return out;
 }
 
+} // namespace
+
 int PConfig::write(QTextStream &stream)
 {
     QString codecName;
@@ -471,7 +479,7 @@ int PConfig::write(QTextStream &stream)
     QTextCodec *codec = QTextCodec::codecForName(codecName.toLatin1());
     if (!codec)
         codec = streamCodec(stream); // an unknown name leaves the stream's codec
-    bool byteOrderMark = containsUtf(codecName);
+    const bool byteOrderMark = containsUtf(codecName);
 
     WriteOptions options;
     options.multiValue = d->settings->multiValue();

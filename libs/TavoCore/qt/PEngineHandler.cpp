@@ -180,8 +180,11 @@ QAbstractFileEngine *PEngineHandler::create(const QString &fileName) const
     // A platform engine is being made on this thread: Qt's own choice.
     if (PAbstractFileEngine::creatingPlatformEngine())
         return nullptr;
+    QString path = fileName;
+    if (path.contains(u'$') || path.contains(u'%'))
+        path = normalizePathText(expandVariables(path), false);
     enterPendingHandlers();
-    return new PFileEngine(resolve(fileName));
+    return new PFileEngine(resolve(path));
 }
 
 PAbstractFileEngine *PEngineHandler::resolve(const QString &path) const

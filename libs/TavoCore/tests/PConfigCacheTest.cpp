@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 using namespace PConfigTest;
 
 namespace {
@@ -65,6 +68,22 @@ TEST_F(PConfigCacheFiles, OneConfigurationPerFile)
     EXPECT_EQ(missing->blockCount(), 0);
     missing->value("k", "b")->setValue("2");
     EXPECT_EQ(missing->save(), 1);
+}
+
+TEST_F(PConfigCacheFiles, ConcurrentFirstReadersShareOneConfiguration)
+{
+    makeSetup(QByteArray());
+    PConfigCache cache;
+    const QString file = m_dir.filePath("shared.cfg");
+    ASSERT_TRUE(writeBytes(file, "[b]\nk=1\n"));
+    std::vector<PConfig *> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < seen.size(); ++t)
+        threads.emplace_back([&cache, &seen, &file, t] { seen[t] = cache.getConfig(file).data(); });
+    for (std::thread &thread : threads)
+        thread.join();
+    for (PConfig *config : seen)
+        EXPECT_EQ(config, cache.lookup(PConfigCache::fileKey(file)).data());
 }
 
 TEST_F(PConfigCacheFiles, RefreshesAtMostOncePerStalePeriod)

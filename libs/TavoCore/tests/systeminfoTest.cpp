@@ -2,6 +2,9 @@
 
 #include "platform/win32/winerror.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,6 +92,30 @@ TEST(SystemInfo, ParsesOsRelease)
         {"EMPTY", ""},
     };
     EXPECT_EQ(fields, expected);
+}
+
+TEST(SystemInfo, FileVersions)
+{
+    QTemporaryDir dir;
+    for (const char *name : {"libfoo.so.1.2.3", "libbar.so.7", "plain.dll", "libbig.so.70000.1"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(dir.filePath("libfoo.so.1.2.3"), dir.filePath("libfoo.so")));
+    const struct
+    {
+        const char *name;
+        QList<int> version;
+    } cases[] = {
+        {"libfoo.so", {1, 2, 3, 0}},
+        {"libfoo.so.1.2.3", {1, 2, 3, 0}},
+        {"libbar.so.7", {7, 0, 0, 0}},
+        {"plain.dll", {0, 0, 0, 0}},
+        {"missing.so.1", {0, 0, 0, 0}},
+        {"libbig.so.70000.1", {0, 0, 0, 0}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(fileVersion(PPathName(dir.filePath(c.name))), c.version) << c.name;
 }
 
 } // namespace

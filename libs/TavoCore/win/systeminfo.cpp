@@ -3,6 +3,8 @@
 #include "platform/win32/winerror.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QHostInfo>
 #include <QList>
 #include <QSysInfo>
@@ -110,6 +112,26 @@ QString dnsHostName()
             return QString::fromLocal8Bit(buffer);
     }
     return QHostInfo::localHostName();
+}
+
+QList<int> fileVersion(const PPathName &path)
+{
+    QList<int> version{0, 0, 0, 0};
+    const QString real = QFileInfo(path.native()).canonicalFilePath();
+    static const QRegularExpression soVersion(
+        QStringLiteral("\\.so\\.(\\d{1,5})(?:\\.(\\d{1,5}))?(?:\\.(\\d{1,5}))?(?:\\.(\\d{1,5}))?$"));
+    const QRegularExpressionMatch match = soVersion.match(QFileInfo(real).fileName());
+    if (!match.hasMatch())
+        return version;
+    QList<int> found;
+    for (int i = 1; i <= 4; ++i) {
+        const int number = match.captured(i).toInt();
+        // Each number is one 16-bit half of the version words.
+        if (number > 0xFFFF)
+            return version;
+        found.append(number);
+    }
+    return found;
 }
 
 QMap<QString, QString> parseOsRelease(const QByteArray &content)

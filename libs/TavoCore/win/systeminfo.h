@@ -3,6 +3,9 @@
 // small code, the facts of the local Linux system, the computer and host
 // names, and file version numbers.
 
+#include "TavoCore/qt/PPathName.h"
+
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -28,6 +31,12 @@ bool isWindowsNT64();
 QString computerName();
 // The host name of this machine; Qt's local host name when it cannot be read.
 QString dnsHostName();
+
+// The version of a file as four numbers: major, minor, build, revision. Files
+// here carry no version resource; a shared library tells its version by its
+// real name ("libname.so.1.2.3", also through a symbolic link). Four zeros
+// for every other file.
+QList<int> fileVersion(const PPathName &path);
 
 // What the local system tells about itself.
 struct PLocalSystemInfo
