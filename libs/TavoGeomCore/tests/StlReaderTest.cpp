@@ -3,6 +3,7 @@
 
 #include "MeshTestUtil.h"
 
+#include "TavoCore/qt/PMessage.h"
 #include "TavoGeomCore/importlib/stl.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstring>
@@ -141,6 +143,19 @@ int borderEdgeCount(const FEMeshPartC &part)
     return n;
 }
 
+// Collects the error notices of the calling thread.
+class NoticeRecorder : public PMessageImplBase
+{
+public:
+    NoticeRecorder() { installMessageImpl(this, true, false); }
+    bool messageArrived(const QString &text) override
+    {
+        notices << text;
+        return true;
+    }
+    QStringList notices;
+};
+
 } // namespace
 
 TEST(StlDetection, BinaryByLengthOrHighBytesTextOtherwise)
@@ -225,6 +240,7 @@ TEST(StlReader, SeveralSolidsAreReadOneByOne)
 
 TEST(StlReader, TriangleLimitAppliesPerSolid)
 {
+    NoticeRecorder recorder;
     for (const bool binary : {true, false}) {
         const QByteArray three = binary ? binaryStl({stripFacets(3), stripFacets(4)})
                                         : textStl(stripFacets(3)) + textStl(stripFacets(4));
@@ -238,16 +254,49 @@ TEST(StlReader, TriangleLimitAppliesPerSolid)
             EXPECT_EQ(over.solidNameCalls, 0);
         }
     }
+    // The user is told, once per refusal, with the limit.
+    ASSERT_EQ(recorder.notices.size(), 2);
+    EXPECT_TRUE(recorder.notices[0].contains(QLatin1String(" 3 ")));
+
+    // A file is named in the message.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.stl"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(binaryStl({stripFacets(4)}));
+    file.close();
+    RecordingImporter r;
+    EXPECT_EQ(readStlFile(path, &r, 0, PRefPtr<StlReaderSettingsC>(new StlReaderSettingsC(3))), StlTooManyTriangles);
+    ASSERT_EQ(recorder.notices.size(), 3);
+    EXPECT_TRUE(recorder.notices[2].startsWith(QLatin1String("big.stl: ")));
+}
+
+TEST(StlReader, TextWithAnAccentedNameIsReadAsText)
+{
+    // The byte above 127 makes the detection say binary; the blocks do not
+    // fit, the data starts with a solid line: it is read as text.
+    const QByteArray data = "solid " + QByteArray(80, 'x') + "pi\xC3\xA8" "ce\n" +
+                            textStl(stripFacets(2)).mid(int(qstrlen("solid test\n")));
+    EXPECT_TRUE(detectBinary(data));
+    RecordingImporter r;
+    EXPECT_EQ(readBytes(data, &r), StlReadOk);
+    EXPECT_EQ(r.triangles.size(), 2u);
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_EQ(countStlSolids(&buffer), 1);
+    EXPECT_EQ(countStlTriangles(&buffer), 2);
 }
 
 TEST(StlReader, TextVariantsThatRealFilesUse)
 {
     // Indented and capitalised keywords, a plus sign, exponents, CR LF line
-    // ends, and the last facet directly before the end of the data.
+    // ends, a facet on one line and a bare end word without a line end.
     const QByteArray data = "  SOLID shape\r\n"
                             "FACET NORMAL 0 0 +1.0e+00\r\n OUTER LOOP\r\n"
                             "  VERTEX 0 0 0\r\n  VERTEX 1E0 0 0\r\n  VERTEX 0 1.0 0\r\n ENDLOOP\r\nENDFACET\r\n"
-                            "facet normal 0 0 1 outer loop vertex 1 0 0 vertex 1 1 0 vertex 0 1 0 endloop endfacet";
+                            "facet normal 0 0 1 outer loop vertex 1 0 0 vertex 1 1 0 vertex 0 1 0 endloop endfacet\n"
+                            "ENDSOLID";
     RecordingImporter r;
     ASSERT_EQ(readBytes(data, &r), StlReadOk);
     ASSERT_EQ(r.triangles.size(), 2u);
@@ -308,6 +357,8 @@ TEST(StlReader, DamagedDataIsRejected)
         {"binary NaN corner", nanBinary, StlInvalidData},
         {"binary infinite corner", infBinary, StlInvalidData},
         {"text truncated inside a facet", textTruncated, StlTruncated},
+        {"text truncated between facets", text.left(text.lastIndexOf("endsolid")), StlTruncated},
+        {"text with a solid line only", "solid x\n", StlTruncated},
         {"text with a word for a number", textWord, StlInvalidData},
         {"text NaN corner", textNan, StlInvalidData},
         {"text number beyond float", textHuge, StlInvalidData},
@@ -322,6 +373,15 @@ TEST(StlReader, DamagedDataIsRejected)
         EXPECT_FALSE(part.ReadStlData(c.data, 0)) << c.what;
         EXPECT_EQ(part.faceCount(), 0) << c.what;
         EXPECT_EQ(part.vertexCount(), 0) << c.what;
+    }
+
+    // A binary header that starts like text does not rescue a broken count.
+    QByteArray solidHeader = binaryStl({good}, "solid REAR_CASE");
+    setCount(solidHeader, 80, 5);
+    {
+        FEMeshPartC part;
+        EXPECT_FALSE(part.ReadStlData(solidHeader, 0));
+        EXPECT_EQ(part.faceCount(), 0);
     }
 
     // Random bytes behind a text or a binary start: some error, no crash.
