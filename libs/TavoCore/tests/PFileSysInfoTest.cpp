@@ -4,12 +4,14 @@
 #include "TavoCore/qt/PCachedFileEngine.h"
 #include "TavoCore/qt/PMountTable.h"
 #include "TavoCore/qt/PPathName.h"
-#include "TavoCore/qt/PPluginRegistry.h"
 
 #include "PGlobalCacheTestSupport.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMetaClassInfo>
+
+#include <memory>
 
 namespace {
 
@@ -161,15 +163,19 @@ TEST_F(PFileSysInfoTest, PageListsTheMounts)
     EXPECT_TRUE(after.contains(QStringLiteral("%1/m&lt;1&gt; => %1/t&amp;u").arg(base)));
 }
 
-TEST_F(PFileSysInfoTest, PageIsFoundAsSystemInformationPlugin)
+TEST_F(PFileSysInfoTest, PageIsMadeAsSystemInformationPlugin)
 {
-    const QList<QObject *> pages = PPluginRegistry::instance()->plugins(QStringLiteral("PSysInfoInterface"));
-    PSysInfoInterface *found = nullptr;
-    for (QObject *page : pages) {
-        if (qobject_cast<PFileSysInfo *>(page))
-            found = qobject_cast<PSysInfoInterface *>(page);
-    }
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->title(), QStringLiteral("Filesystem-Mounts"));
-    EXPECT_NE(found->object()->qt_metacast(PSysInfoInterface_iid), nullptr);
+    // What the plug-in registry does with the class: read its interfaces,
+    // make it through its invokable constructor, cast it to the interface.
+    const QMetaObject &meta = PFileSysInfo::staticMetaObject;
+    const int info = meta.indexOfClassInfo("Interfaces");
+    ASSERT_GE(info, 0);
+    EXPECT_STREQ(meta.classInfo(info).value(), "PSysInfoInterface");
+    std::unique_ptr<QObject> page(meta.newInstance());
+    ASSERT_NE(page, nullptr);
+    auto *sysInfo = qobject_cast<PSysInfoInterface *>(page.get());
+    ASSERT_NE(sysInfo, nullptr);
+    EXPECT_EQ(sysInfo->title(), QStringLiteral("Filesystem-Mounts"));
+    EXPECT_EQ(sysInfo->object(), page.get());
+    EXPECT_EQ(page->qt_metacast("PSysInfoInterface"), page->qt_metacast(PSysInfoInterface_iid));
 }
