@@ -1,6 +1,9 @@
 #include "TavoCore/translate/ptranslate.h"
 
 #include "TavoCore/mzcom/mzComLog.h"
+#include "TavoCore/mzcom/mzComResolver.h"
+#include "TavoCore/qt/PConfigService.h"
+#include "TavoCore/qt/PString.h"
 #include "TavoCore/translate/PNlsTranslator.h"
 #include "TavoCore/translate/ptranslate_p.h"
 
@@ -88,6 +91,11 @@ bool PTranslateManagerPrivate::loadModule(const QString &module, const QString &
     if (!found && language != QLatin1String("de") && language != kGerman)
         found = findNlsFile(module, kEnglish, path);
 
+    // The override file is read now, not on the first lookup: lookups arrive
+    // through Qt's chain under its lock, and a failing file operation there
+    // would ask that chain again for its error text.
+    overrideTranslator(language);
+
     PNlsTranslatorBase *translator;
     if (!found) {
         translator = new PNlsTranslator(module, language, this, true);
@@ -148,9 +156,7 @@ QString PTranslateManagerPrivate::translate(const QString &text, const QString &
     return answer;
 }
 
-QString PTranslateManagerPrivate::overrideTranslate(const QString &language, const char *context,
-                                                    const char *sourceText, const char *disambiguation,
-                                                    int encoding, int n)
+PNlsTranslator *PTranslateManagerPrivate::overrideTranslator(const QString &language)
 {
     PRecursiveMutexLocker locker(&overrideLock);
     PNlsTranslator *translator = overrideTranslators.value(language);
@@ -162,7 +168,14 @@ QString PTranslateManagerPrivate::overrideTranslate(const QString &language, con
         overrideTranslators.insert(language, translator);
         translator->load(path);
     }
-    return translator->translate(context, sourceText, disambiguation, encoding, n);
+    return translator;
+}
+
+QString PTranslateManagerPrivate::overrideTranslate(const QString &language, const char *context,
+                                                    const char *sourceText, const char *disambiguation,
+                                                    int encoding, int n)
+{
+    return overrideTranslator(language)->translate(context, sourceText, disambiguation, encoding, n);
 }
 
 void PTranslateManagerPrivate::loadPendingModules()
@@ -233,12 +246,28 @@ void PTranslateManagerPrivate::syncChain()
 
 QString PTranslateManagerPrivate::startupLanguage()
 {
-    return languageFromSystemLocale(QLocale::system().name());
+    const QString systemLanguage = languageFromSystemLocale(QLocale::system().name());
+    const QString variable = QStringLiteral("$TESSARO_LANGUAGE");
+    QString language = expandVariables(variable);
+    if (language == variable)
+        language.clear();
+    if (language.isEmpty()) {
+        if (const PRefPtr<PConfig> config = PConfigHandler::getAppConfig(PConfigHandler::ProductUser))
+            language = config->value(QStringLiteral("GUI_LANGUAGE"), QStringLiteral("LANGUAGE"))->toString();
+    }
+    // Only a language chosen for the installation moves Qt's default locale.
+    if (!language.isEmpty())
+        QLocale::setDefault(QLocale(localeFor(language, false)));
+    else
+        language = systemLanguage;
+    // Later expansions of $TESSARO_LANGUAGE in the process yield the choice.
+    mzComSetResolverVariable(mzComStringC(QStringLiteral("TESSARO_LANGUAGE")), mzComStringC(language));
+    return language;
 }
 
-QString PTranslateManagerPrivate::overrideFilePath(const QString &) const
+QString PTranslateManagerPrivate::overrideFilePath(const QString &language) const
 {
-    return QString();
+    return expandVariables(QStringLiteral("$TESSARO/lang/%1.nls").arg(language));
 }
 
 // ----------------------------------------------------------- PTranslateManager

@@ -41,6 +41,8 @@ public:
     bool loadModule(const QString &module, const QString &language);
     PNlsTranslatorBase *getTranslator(const QString &module, const QString &language);
     QString translate(const QString &text, const QString &module, const QString &language);
+    // The translator of the override file of language, read on first use.
+    PNlsTranslator *overrideTranslator(const QString &language);
     // The translation from the override file of language, or an empty text.
     QString overrideTranslate(const QString &language, const char *context, const char *sourceText,
                               const char *disambiguation, int encoding, int n);
@@ -89,8 +91,9 @@ public:
     QString translationRoot = QStringLiteral(":/translations/");
 
 private:
-    // For now the system locale's language; TESSARO_LANGUAGE and GUI_LANGUAGE
-    // join once variable expansion and the configuration service exist.
+    // TESSARO_LANGUAGE, else GUI_LANGUAGE of block LANGUAGE in the user's
+    // product configuration, else the system locale's language.
     QString startupLanguage();
+    // "$TESSARO/lang/<language>.nls".
     QString overrideFilePath(const QString &language) const;
 };

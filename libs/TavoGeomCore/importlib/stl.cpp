@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QVector>
 
 #include <charconv>
 #include <cmath>
@@ -102,31 +101,54 @@ bool finiteCorners(const float *facet)
 // Binary data
 
 struct BinaryBlock {
-    qint64 countOffset;
-    quint32 count;
+    qint64 countOffset = 0;
+    quint32 count = 0;
 };
 
-// Walks the chain of solid blocks after the header. StlReadOk when they fill
-// the data exactly, StlTruncated when the facets of the last block run past
-// its end, StlInvalidData when a few bytes are left that cannot start a block.
-int walkBinaryBlocks(QIODevice *device, QVector<BinaryBlock> &blocks)
+// What a walk over the chain of solid blocks after the header found.
+struct BinaryChain {
+    // StlReadOk when the blocks fill the data exactly, StlTruncated when the
+    // facets of the last block run past its end, StlInvalidData when a few
+    // bytes are left that cannot start a block.
+    int status = StlInvalidData;
+    int blockCount = 0;
+    qint64 facetCount = 0;
+    // The block asked for, when there is one.
+    bool found = false;
+    BinaryBlock wanted;
+};
+
+BinaryChain walkBinaryBlocks(QIODevice *device, int wantedIndex = -1)
 {
-    blocks.clear();
+    BinaryChain chain;
     const qint64 size = device->size();
     qint64 pos = HeaderSize;
     for (;;) {
-        if (size - pos < 4)
-            return size == pos && !blocks.isEmpty() ? StlReadOk : StlInvalidData;
+        if (size - pos < 4) {
+            chain.status = size == pos && chain.blockCount > 0 ? StlReadOk : StlInvalidData;
+            return chain;
+        }
         char raw[4];
-        if (!device->seek(pos) || device->read(raw, 4) != 4)
-            return StlTruncated;
+        if (!device->seek(pos) || device->read(raw, 4) != 4) {
+            chain.status = StlTruncated;
+            return chain;
+        }
         const quint32 count = littleEndian32(raw);
-        blocks.append({pos, count});
+        if (chain.blockCount == wantedIndex) {
+            chain.found = true;
+            chain.wanted = {pos, count};
+        }
+        ++chain.blockCount;
+        chain.facetCount += count;
         const qint64 end = pos + 4 + qint64(count) * FacetSize;
-        if (end > size)
-            return StlTruncated;
-        if (end == size)
-            return StlReadOk;
+        if (end > size) {
+            chain.status = StlTruncated;
+            return chain;
+        }
+        if (end == size) {
+            chain.status = StlReadOk;
+            return chain;
+        }
         pos = end;
     }
 }
@@ -300,8 +322,8 @@ bool parseNumber(const char *word, int length, float &value)
 // The facet positions of the twelve numbers among its 21 words.
 constexpr int NumberWord[21] = {-1, -1, 0, 1, 2, -1, -1, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, -1};
 
-// Reads the facets of one text solid, up to its "endsolid" word or the end of
-// the data. receiver null: count only.
+// Reads the facets of one text solid, up to its "endsolid" word; data that
+// ends before it is truncated. receiver null: count only.
 int readTextFacets(TextScanner &scanner, stlImporterI *receiver, int maxFacets, int &facetCount,
                    QIODevice *device)
 {
@@ -310,7 +332,7 @@ int readTextFacets(TextScanner &scanner, stlImporterI *receiver, int maxFacets, 
     int length = 0;
     for (;;) {
         if (!scanner.nextWord(word, length))
-            return scanner.failed() ? StlInvalidData : StlReadOk;
+            return scanner.failed() ? StlInvalidData : StlTruncated;
         if (startsWithNoCase(word, length, "endsolid")) {
             // The rest of the line is the solid's name.
             QByteArray rest;
@@ -393,13 +415,29 @@ bool isStlBinary(QIODevice *device)
     return false;
 }
 
+// The detection rule takes text with a byte above 127 near its start (a
+// name with an accent) for binary. Data that starts with a "solid" line and
+// whose blocks do not fit its length as binary is read as text instead.
+static bool readAsBinary(QIODevice *device)
+{
+    if (!isStlBinary(device))
+        return false;
+    if (walkBinaryBlocks(device).status == StlReadOk)
+        return true;
+    device->seek(0);
+    TextScanner scanner(device);
+    QByteArray firstLine;
+    const bool text = scanner.nextLine(firstLine) && isSolidLine(firstLine);
+    device->seek(0);
+    return !text;
+}
+
 int countStlSolids(QIODevice *device)
 {
-    if (isStlBinary(device)) {
-        QVector<BinaryBlock> blocks;
-        walkBinaryBlocks(device, blocks);
+    if (readAsBinary(device)) {
+        const int solids = walkBinaryBlocks(device).blockCount;
         device->seek(0);
-        return int(blocks.size());
+        return solids;
     }
     device->seek(0);
     TextScanner scanner(device);
@@ -422,11 +460,10 @@ int countStlTriangles(QIODevice *device, bool *ok)
 {
     qint64 total = 0;
     bool good = true;
-    if (isStlBinary(device)) {
-        QVector<BinaryBlock> blocks;
-        good = walkBinaryBlocks(device, blocks) == StlReadOk;
-        for (const BinaryBlock &b : blocks)
-            total += b.count;
+    if (readAsBinary(device)) {
+        const BinaryChain chain = walkBinaryBlocks(device);
+        good = chain.status == StlReadOk;
+        total = chain.facetCount;
     } else {
         device->seek(0);
         TextScanner scanner(device);
@@ -479,14 +516,13 @@ int ReadStlFileBinary(QIODevice *device, stlImporterI *receiver, int solidIndex,
     // The whole chain of blocks is checked before anything is delivered: a
     // count that disagrees with the data's length is damage, not a shorter
     // solid.
-    QVector<BinaryBlock> blocks;
-    const int chain = walkBinaryBlocks(device, blocks);
-    if (solidIndex < 0 || solidIndex >= blocks.size())
-        return chain == StlReadOk || blocks.isEmpty() ? StlNoSuchSolid : chain;
-    if (chain != StlReadOk)
-        return chain;
+    const BinaryChain chain = walkBinaryBlocks(device, solidIndex);
+    if (!chain.found)
+        return chain.status == StlReadOk || chain.blockCount == 0 ? StlNoSuchSolid : chain.status;
+    if (chain.status != StlReadOk)
+        return chain.status;
 
-    const BinaryBlock block = blocks[solidIndex];
+    const BinaryBlock block = chain.wanted;
     const int limit = settings ? settings->maxTriangleCount : StlReaderSettingsC::DefaultMaxTriangleCount;
     if (block.count > quint32(qMax(limit, 0))) {
         reportLimit(device, limit);
@@ -521,7 +557,7 @@ int ReadStlFileBinary(QIODevice *device, stlImporterI *receiver, int solidIndex,
 int readStlDevice(QIODevice *device, stlImporterI *receiver, int solidIndex,
                   const PRefPtr<StlReaderSettingsC> &settings)
 {
-    const int result = isStlBinary(device) ? ReadStlFileBinary(device, receiver, solidIndex, settings)
+    const int result = readAsBinary(device) ? ReadStlFileBinary(device, receiver, solidIndex, settings)
                                            : ReadStlFileTextual(device, receiver, solidIndex, settings);
     if (result != StlReadOk && result != StlTooManyTriangles)
         reportFailure(device, solidIndex, result);

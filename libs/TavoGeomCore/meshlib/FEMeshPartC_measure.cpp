@@ -6,7 +6,9 @@
 #include "TavoGeomCore/meshlib/FEMeshTriangleCollectorC.h"
 
 #include "math/JacobiMethod.h"
-#include "math/MatrixIF.h"
+
+#include <algorithm>
+#include <iterator>
 
 bool FEMeshPartC::triangulateToCollector(FEMeshTriangleCollectorC *collector)
 {
@@ -104,62 +106,36 @@ bool FEMeshPartC::principalAxes(double &largestValue, double &meanX, vectorC3d &
     // The covariance divides by n - 1.
     if (n < 2)
         return false;
+    QList<vectorC3d> points;
+    points.reserve(n + 1);
+    vertices.forEachVertex([&](const FEMeshVertexC *v) { points.append(v->point()); });
+    // Two points: their midpoint adds nothing to the mean or the scatter, only
+    // to the divisor, which the values are corrected for below.
+    const double correction = n == 2 ? 2.0 : 1.0;
+    if (n == 2)
+        points.append((points[0] + points[1]) / 2.0);
 
-    vectorC3d mean;
-    vertices.forEachVertex([&](const FEMeshVertexC *v) { mean += v->point(); });
-    mean /= double(n);
-    meanX = mean.x;
-    meanY = mean.y;
-    meanZ = mean.z;
-
-    double xx = 0, xy = 0, xz = 0, yy = 0, yz = 0, zz = 0;
-    vertices.forEachVertex([&](const FEMeshVertexC *v) {
-        const vectorC3d d = v->point() - mean;
-        xx += d.x * d.x;
-        xy += d.x * d.y;
-        xz += d.x * d.z;
-        yy += d.y * d.y;
-        yz += d.y * d.z;
-        zz += d.z * d.z;
-    });
-    SymmetricMatrixNXN covariance(3);
-    const double f = double(n - 1);
-    covariance.set(0, 0, xx / f);
-    covariance.set(0, 1, xy / f);
-    covariance.set(0, 2, xz / f);
-    covariance.set(1, 1, yy / f);
-    covariance.set(1, 2, yz / f);
-    covariance.set(2, 2, zz / f);
-    JacobiMethod jacobi(&covariance);
-    while (!jacobi.iterate()) {
+    // Ascending, equal values in axis order (x, y, z).
+    double values[3] = {0, 0, 0};
+    vectorC3d axes[3];
+    principalAxesOfPoints(points, values[2], meanX, axes[2], values[1], meanY, axes[1], values[0], meanZ, axes[0]);
+    // Largest first, equal values still in axis order: reverse the list, then
+    // each run of equal values back again.
+    std::reverse(std::begin(values), std::end(values));
+    std::reverse(std::begin(axes), std::end(axes));
+    for (int i = 0; i < 3;) {
+        int j = i + 1;
+        while (j < 3 && values[j] == values[i])
+            ++j;
+        std::reverse(values + i, values + j);
+        std::reverse(axes + i, axes + j);
+        i = j;
     }
-
-    double e[3];
-    vectorC3d axis[3];
-    for (unsigned i = 0; i < 3; ++i) {
-        QList<double> v;
-        jacobi.eigenvector(i, v);
-        e[i] = jacobi.eigenvalue(i);
-        axis[i] = vectorC3d(v.value(0), v.value(1), v.value(2));
-    }
-    // Largest first; equal values keep the order 0, 1, 2.
-    int largest, middle, smallest;
-    if (e[0] >= e[1] && e[0] >= e[2]) {
-        largest = 0;
-        middle = e[1] >= e[2] ? 1 : 2;
-    } else if (e[1] >= e[2] && e[0] <= e[1]) {
-        largest = 1;
-        middle = e[0] > e[2] ? 0 : 2;
-    } else {
-        largest = 2;
-        middle = e[0] < e[1] ? 1 : 0;
-    }
-    smallest = 3 - largest - middle;
-    largestValue = e[largest];
-    largestAxis = axis[largest];
-    middleValue = e[middle];
-    middleAxis = axis[middle];
-    smallestValue = e[smallest];
-    smallestAxis = axis[smallest];
+    largestValue = values[0] * correction;
+    largestAxis = axes[0];
+    middleValue = values[1] * correction;
+    middleAxis = axes[1];
+    smallestValue = values[2] * correction;
+    smallestAxis = axes[2];
     return true;
 }

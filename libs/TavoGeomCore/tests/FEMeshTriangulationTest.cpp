@@ -279,6 +279,16 @@ TEST(FEMeshPrincipalAxes, EigenpairsLargestFirst)
     EXPECT_NEAR(std::fabs(ma.y), 1, 1e-12);
     EXPECT_NEAR(std::fabs(sa.z), 1, 1e-12);
 
+    // Two points: the scatter along their line with divisor 1.
+    FEMeshPartC pair;
+    pair.findOrCreateVertex({0, 0, 0});
+    pair.findOrCreateVertex({0, 0, 2});
+    ASSERT_TRUE(pair.principalAxes(l, mx, la, m, my, ma, s, mz, sa));
+    EXPECT_NEAR(l, 2, 1e-12);
+    EXPECT_NEAR(mz, 1, 1e-12);
+    EXPECT_NEAR(std::fabs(la.z), 1, 1e-12);
+    EXPECT_NEAR(m, 0, 1e-12);
+
     FEMeshPartC single;
     single.findOrCreateVertex({1, 1, 1});
     EXPECT_FALSE(single.principalAxes(l, mx, la, m, my, ma, s, mz, sa));

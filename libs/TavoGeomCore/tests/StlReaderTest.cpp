@@ -240,14 +240,32 @@ TEST(StlReader, TriangleLimitAppliesPerSolid)
     }
 }
 
+TEST(StlReader, TextWithAnAccentedNameIsReadAsText)
+{
+    // The byte above 127 makes the detection say binary; the blocks do not
+    // fit, the data starts with a solid line: it is read as text.
+    const QByteArray data = "solid " + QByteArray(80, 'x') + "pi\xC3\xA8" "ce\n" +
+                            textStl(stripFacets(2)).mid(int(qstrlen("solid test\n")));
+    EXPECT_TRUE(detectBinary(data));
+    RecordingImporter r;
+    EXPECT_EQ(readBytes(data, &r), StlReadOk);
+    EXPECT_EQ(r.triangles.size(), 2u);
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_EQ(countStlSolids(&buffer), 1);
+    EXPECT_EQ(countStlTriangles(&buffer), 2);
+}
+
 TEST(StlReader, TextVariantsThatRealFilesUse)
 {
     // Indented and capitalised keywords, a plus sign, exponents, CR LF line
-    // ends, and the last facet directly before the end of the data.
+    // ends, a facet on one line and a bare end word without a line end.
     const QByteArray data = "  SOLID shape\r\n"
                             "FACET NORMAL 0 0 +1.0e+00\r\n OUTER LOOP\r\n"
                             "  VERTEX 0 0 0\r\n  VERTEX 1E0 0 0\r\n  VERTEX 0 1.0 0\r\n ENDLOOP\r\nENDFACET\r\n"
-                            "facet normal 0 0 1 outer loop vertex 1 0 0 vertex 1 1 0 vertex 0 1 0 endloop endfacet";
+                            "facet normal 0 0 1 outer loop vertex 1 0 0 vertex 1 1 0 vertex 0 1 0 endloop endfacet\n"
+                            "ENDSOLID";
     RecordingImporter r;
     ASSERT_EQ(readBytes(data, &r), StlReadOk);
     ASSERT_EQ(r.triangles.size(), 2u);
@@ -308,6 +326,8 @@ TEST(StlReader, DamagedDataIsRejected)
         {"binary NaN corner", nanBinary, StlInvalidData},
         {"binary infinite corner", infBinary, StlInvalidData},
         {"text truncated inside a facet", textTruncated, StlTruncated},
+        {"text truncated between facets", text.left(text.lastIndexOf("endsolid")), StlTruncated},
+        {"text with a solid line only", "solid x\n", StlTruncated},
         {"text with a word for a number", textWord, StlInvalidData},
         {"text NaN corner", textNan, StlInvalidData},
         {"text number beyond float", textHuge, StlInvalidData},
@@ -322,6 +342,15 @@ TEST(StlReader, DamagedDataIsRejected)
         EXPECT_FALSE(part.ReadStlData(c.data, 0)) << c.what;
         EXPECT_EQ(part.faceCount(), 0) << c.what;
         EXPECT_EQ(part.vertexCount(), 0) << c.what;
+    }
+
+    // A binary header that starts like text does not rescue a broken count.
+    QByteArray solidHeader = binaryStl({good}, "solid REAR_CASE");
+    setCount(solidHeader, 80, 5);
+    {
+        FEMeshPartC part;
+        EXPECT_FALSE(part.ReadStlData(solidHeader, 0));
+        EXPECT_EQ(part.faceCount(), 0);
     }
 
     // Random bytes behind a text or a binary start: some error, no crash.
