@@ -126,23 +126,54 @@ zSize zDisplay::getTextExtent(const QString &text, int length)
     return zSize(fm.boundingRect(part).width(), fm.lineSpacing());
 }
 
+namespace {
+
+// Pushes a drawing state on its stack and makes it current; the painter
+// takes it at once while it paints.
+template <class T, class Stack, class Apply>
+void pushState(zDisplayPrivate *d, bool valid, Stack &stack, T *&current, T *item, Apply apply)
+{
+    stack.push(item);
+    current = item;
+    if (valid && d->painting() && item)
+        apply(d->painter, *item);
+}
+
+template <class T, class Stack, class Apply>
+T *popState(zDisplayPrivate *d, bool valid, Stack &stack, T *&current, Apply apply)
+{
+    T *popped = stack.pop();
+    current = stack.top();
+    if (valid && d->painting() && current)
+        apply(d->painter, *current);
+    return popped;
+}
+
+void applyBrush(QPainter &p, const QBrush &b)
+{
+    p.setBrush(b);
+}
+
+void applyPen(QPainter &p, const QPen &pen)
+{
+    p.setPen(pen);
+}
+
+void applyFont(QPainter &p, const zFont &f)
+{
+    p.setFont(f.qFont());
+}
+
+} // namespace
+
 void zDisplay::pushBrush(QBrush *brush)
 {
-    zDisplayPrivate *d = d_ptr;
-    d->brushes.push(brush);
-    d->currentBrush = brush;
-    if (isValid() && d->painting() && brush)
-        d->painter.setBrush(*brush);
+    pushState(d_ptr, isValid(), d_ptr->brushes, d_ptr->currentBrush, brush, applyBrush);
 }
 
 QBrush *zDisplay::popBrush()
 {
-    zDisplayPrivate *d = d_ptr;
-    QBrush *popped = d->brushes.pop();
-    d->currentBrush = d->brushes.top();
-    if (isValid() && d->painting() && d->currentBrush)
-        d->painter.setBrush(*d->currentBrush);
-    return popped;
+    return popState(d_ptr, isValid(), d_ptr->brushes, d_ptr->currentBrush, applyBrush);
 }
 
 QBrush *zDisplay::replaceBrush(QBrush *brush)
@@ -154,40 +185,22 @@ QBrush *zDisplay::replaceBrush(QBrush *brush)
 
 void zDisplay::pushPen(QPen *pen)
 {
-    zDisplayPrivate *d = d_ptr;
-    d->pens.push(pen);
-    d->currentPen = pen;
-    if (isValid() && d->painting() && pen)
-        d->painter.setPen(*pen);
+    pushState(d_ptr, isValid(), d_ptr->pens, d_ptr->currentPen, pen, applyPen);
 }
 
 QPen *zDisplay::popPen()
 {
-    zDisplayPrivate *d = d_ptr;
-    QPen *popped = d->pens.pop();
-    d->currentPen = d->pens.top();
-    if (isValid() && d->painting() && d->currentPen)
-        d->painter.setPen(*d->currentPen);
-    return popped;
+    return popState(d_ptr, isValid(), d_ptr->pens, d_ptr->currentPen, applyPen);
 }
 
 void zDisplay::pushFont(zFont *font)
 {
-    zDisplayPrivate *d = d_ptr;
-    d->fonts.push(font);
-    d->currentFont = font;
-    if (isValid() && d->painting() && font)
-        d->painter.setFont(font->qFont());
+    pushState(d_ptr, isValid(), d_ptr->fonts, d_ptr->currentFont, font, applyFont);
 }
 
 zFont *zDisplay::popFont()
 {
-    zDisplayPrivate *d = d_ptr;
-    zFont *popped = d->fonts.pop();
-    d->currentFont = d->fonts.top();
-    if (isValid() && d->painting() && d->currentFont)
-        d->painter.setFont(d->currentFont->qFont());
-    return popped;
+    return popState(d_ptr, isValid(), d_ptr->fonts, d_ptr->currentFont, applyFont);
 }
 
 int zDisplay::setClipRect(const zRect *rect)

@@ -64,6 +64,22 @@ bool walkNotifyList(zTDList<zNotifyNode> *list, zEvent *event)
     return false;
 }
 
+// Removes and deletes the first node that accepts the probe and holds
+// exactly this receiver and handler.
+void removeFirstNode(zTDList<zNotifyNode> *list, const zEvent &probe, void *receiver, zNotifyHandler handler)
+{
+    if (!list)
+        return;
+    zTDListIter<zNotifyNode> it(*list);
+    while (zNotifyNode *node = it.next()) {
+        if (node->matches(probe) && node->isFor(receiver, handler)) {
+            it.remove();
+            delete node;
+            return;
+        }
+    }
+}
+
 // Puts the new widget at the old widget's place in a box layout.
 bool replaceInLayout(QLayout *layout, QWidget *newWidget, QWidget *oldWidget)
 {
@@ -1295,17 +1311,7 @@ void zWindow::addNotify(void *receiver, zNotifyHandler handler, int message)
 
 void zWindow::removeNotify(void *receiver, zNotifyHandler handler, int message)
 {
-    if (!d->notifyList)
-        return;
-    const zEvent probe(message, this);
-    zTDListIter<zNotifyNode> it(*d->notifyList);
-    while (zNotifyNode *node = it.next()) {
-        if (node->matches(probe) && node->isFor(receiver, handler)) {
-            it.remove();
-            delete node;
-            return;
-        }
-    }
+    removeFirstNode(d->notifyList, zEvent(message, this), receiver, handler);
 }
 
 void zWindow::addDestroyNotify(void *receiver, zNotifyHandler handler)
@@ -1340,17 +1346,7 @@ void zWindow::addCtrlNotify(void *receiver, zNotifyHandler handler, int code)
 
 void zWindow::removeCtrlNotify(void *receiver, zNotifyHandler handler, int code)
 {
-    if (!d->ctrlNotifyList)
-        return;
-    const zEvent probe = zEvent::command(this, d->id, code);
-    zTDListIter<zNotifyNode> it(*d->ctrlNotifyList);
-    while (zNotifyNode *node = it.next()) {
-        if (node->matches(probe) && node->isFor(receiver, handler)) {
-            it.remove();
-            delete node;
-            return;
-        }
-    }
+    removeFirstNode(d->ctrlNotifyList, zEvent::command(this, d->id, code), receiver, handler);
 }
 
 bool zWindow::runNotify(zEvent *event, zWindow *window)
