@@ -301,6 +301,11 @@ private:
     FEMeshFaceC *createFace(const Point3D *points, int count, const Point3D &normal, FEMeshFaceInfoI *faceInfo,
                             float creaseAngle, std::uint64_t surfaceId);
     void buildLoop(FEMeshLoopC *loop, const Point3D *points, int count);
+    // Deletes a half-edge whose end vertex is given (it may have lost its
+    // neighbours already).
+    void deleteHalfEdge(FEMeshHalfEdgeC *he, bool keepLoop, FEMeshVertexC *end);
+    // Deletes every half-edge of a loop, which stays.
+    void emptyLoop(FEMeshLoopC *loop);
     FEMeshEdgeC *findPartnerEdge(FEMeshVertexC *from, FEMeshVertexC *to, int polygonSize,
                                  const vectorC3d &centroid) const;
     bool samePoint(const FEMeshVertexC *a, const FEMeshVertexC *b) const;
