@@ -178,3 +178,29 @@ TEST(metaObjListContainer, ValueSearchAndPoints)
     EXPECT_FALSE(strings.removeAt(2));
     EXPECT_EQ(metaTestWrite(tree.node), QStringLiteral("P{-2,3.5}"));
 }
+
+TEST(metaObjListContainer, OneContainerReadFromSeveralThreads)
+{
+    metaTreePtrT list = S::newName(QStringLiteral("L"));
+    for (int i = 0; i < 500; ++i)
+        S::appendNewIntChild(list, i);
+    metaObjListValContainerT<int> values(list, true);
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(6, 0);
+    for (size_t t = 0; t < wrong.size(); ++t) {
+        threads.emplace_back([&values, &wrong, t] {
+            for (int round = 0; round < 20; ++round) {
+                const int n = values.count();
+                for (int i = n - 1; i >= 0; i -= 7)
+                    if (values.at(i) != i)
+                        ++wrong[t];
+                if (n != 500)
+                    ++wrong[t];
+            }
+        });
+    }
+    for (auto &t : threads)
+        t.join();
+    for (int w : wrong)
+        EXPECT_EQ(w, 0);
+}
