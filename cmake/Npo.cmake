@@ -34,6 +34,11 @@ function(npo_add_library name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON POSITION_INDEPENDENT_CODE ON)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/libs" "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  # A file that changes whenever the glob finds other files, so that the
+  # moc step runs again for headers that arrive with a merge or a checkout.
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_sources.txt")
+  file(CONFIGURE OUTPUT "${list_file}" CONTENT "${srcs}")
+  set_property(TARGET ${name} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS "${list_file}")
   set_property(GLOBAL APPEND PROPERTY NPO_LIBRARIES ${name})
   if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tests")
     set_property(GLOBAL APPEND PROPERTY NPO_TEST_DIRS "${name}|${CMAKE_CURRENT_SOURCE_DIR}/tests|${A_GUI}")
@@ -65,6 +70,9 @@ function(npo_add_library_tests)
       NPO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       $<$<BOOL:${gui}>:NPO_TEST_GUI>)
     target_link_libraries(${exe} PRIVATE npordoscope GTest::gtest GTest::gmock Qt6::Test)
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+    # Leaks inside system libraries (dbus, fontconfig, Mesa) are suppressed
+    # for every run, not only through tools/test.
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+      PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp")
   endforeach()
 endfunction()

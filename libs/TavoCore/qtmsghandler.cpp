@@ -2,6 +2,8 @@
 
 #include "TavoCore/mzcom/mzComLog.h"
 
+#include <cstdio>
+
 MZCOM_LOG_CATEGORY(s_qtLog, "tessaro.libs.TavoCore.qt");
 
 mzComLogCategory *qtMessageCategory()
@@ -34,6 +36,10 @@ void writeMessage(QtMsgType type, const QString &text)
 {
     for (const QtMessageWrite &w : qtMessageWrites(type, text))
         MZCOM_LOG(*w.category, w.level, w.text);
+    // Qt ends the process after a fatal message; the log may discard records,
+    // so the reason also goes to standard error.
+    if (type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 } // namespace
 

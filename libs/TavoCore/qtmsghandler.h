@@ -23,7 +23,8 @@ QList<QtMessageWrite> qtMessageWrites(QtMsgType type, const QString &text);
 // The handler in the form of a Qt 4 message handler: the text is Latin-1.
 void qtMessageOutput(QtMsgType type, const char *message);
 // The form Qt 6 calls. It returns also after a fatal message; what follows is
-// Qt's own behaviour.
+// Qt's own behaviour. A fatal message is also written to standard error, so
+// that the reason for the end of the process is not lost.
 void qtMessageOutput(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
 // The record of "tessaro.libs.TavoCore.qt" that the handler writes to.

@@ -31,6 +31,9 @@ public:
     void addProxyClass(const mzIIDS &iid, const mzIIDS &proxyClassId);
     void addCreatorCallback(mzComFactoryCallback callback);
     void addMonikerClass(const mzIIDS &classId);
+    // The names the core module's class list uses for the same two lists.
+    void addClassObject(const mzIIDS &iid, const mzIIDS &stubClassId) { addStubClass(iid, stubClassId); }
+    void addClassCreator(const mzIIDS &iid, const mzIIDS &proxyClassId) { addProxyClass(iid, proxyClassId); }
     // A class whose object is created (asked for mzIUnknown) at the start and
     // kept until the stop.
     void addStartupObject(const mzIIDS &classId);

@@ -5,7 +5,7 @@
 #include "TavoCore/mzcom/mzComString.h"
 #include "TavoCore/mzcom/mzISystemMarshaller.h"
 
-#include <QCoreApplication>
+#include "TavoCore/qt/PPostRoutines.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ unsigned mzComGetEngine(mzComPtrT<mzIComEngine> &out)
                 g_engine = engine;
                 made = true;
                 // The engine ends with the application, before the statics.
-                qAddPostRoutine(&mzComShutdownEngine);
+                registerPostRoutine(&mzComShutdownEngine, -30000);
             }
         }
         if (g_engine)

@@ -290,6 +290,10 @@ private:
 
     bool lookup(const QString &name, QString &value, const QStringList &active)
     {
+        // "$ " or "%%" name nothing: an environment entry that begins with "="
+        // must not turn them into text.
+        if (name.isEmpty())
+            return false;
         bool found = false;
         for (const Provider &p : qAsConst(m_providers)) {
             QString v;

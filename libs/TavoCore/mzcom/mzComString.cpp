@@ -3,8 +3,9 @@
 #include "TavoCore/mzcom/mzComBase.h"
 #include "TavoCore/mzcom/mzComReceiver.h"
 #include "TavoCore/mzcom/mzComService.h"
+#include "TavoCore/qt/PString.h"
+#include "TavoCore/translate/ptranslate.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QRegularExpression>
 #include <QTextCodec>
@@ -411,17 +412,36 @@ public:
     unsigned fromQString(const QString &text, QString *&out) override { return copy(text, out); }
     unsigned translate(const QString &text, QString *&out) override
     {
-        // The application's own translations, without context: first keyed by
-        // the Latin-1 bytes, then by the UTF-8 bytes.
-        const QByteArray keys[2] = {text.toLatin1(), text.toUtf8()};
-        for (const QByteArray &key : keys) {
-            QString t = QCoreApplication::translate("", key.constData());
-            if (t != QString::fromUtf8(key)) {
-                out = new QString(t);
-                return 0;
-            }
-        }
-        out = new QString(text);
+        out = new QString(PTranslateManager::qtTranslate(text));
+        return 0;
+    }
+    unsigned translateInContext(const QString &text, const QString &context, QString *&out) override
+    {
+        const QString answer = PTranslateManager::translate(text, context, QString());
+        if (answer == text)
+            return translate(text, out);
+        out = new QString(answer);
+        return 0;
+    }
+    unsigned translateInLanguage(const QString &text, const QString &context, const QString &language,
+                                 QString *&out) override
+    {
+        out = new QString(PTranslateManager::translate(text, context, language));
+        return 0;
+    }
+    unsigned percentEncode(const QString &text, const QString &keep, QString *&out) override
+    {
+        out = new QString(percentEncodeUtf8(text, keep));
+        return 0;
+    }
+    unsigned percentEncodeDefault(const QString &text, QString *&out) override
+    {
+        out = new QString(percentEncodeUtf8(text));
+        return 0;
+    }
+    unsigned percentDecode(const QString &text, QString *&out) override
+    {
+        out = new QString(percentDecodeUtf8(text));
         return 0;
     }
     unsigned toHex(const QString &text, QString *&out) override

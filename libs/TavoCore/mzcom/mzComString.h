@@ -98,7 +98,18 @@ struct mzIStringService : mzIUnknown {
     virtual unsigned isUpper(QChar ch, bool &out) = 0;
     virtual unsigned toQString(const QString &text, QString &target) = 0;
     virtual unsigned fromQString(const QString &text, QString *&out) = 0;
+    // The application's own translations (no context).
     virtual unsigned translate(const QString &text, QString *&out) = 0;
+    // The translate manager's text of a context (module) in the thread's
+    // language; the application's translation when it has none.
+    virtual unsigned translateInContext(const QString &text, const QString &context, QString *&out) = 0;
+    // In the given context and language (empty: the current ones).
+    virtual unsigned translateInLanguage(const QString &text, const QString &context, const QString &language,
+                                         QString *&out) = 0;
+    // Characters outside keep written as "%XX" of their UTF-8 bytes.
+    virtual unsigned percentEncode(const QString &text, const QString &keep, QString *&out) = 0;
+    virtual unsigned percentEncodeDefault(const QString &text, QString *&out) = 0;
+    virtual unsigned percentDecode(const QString &text, QString *&out) = 0;
     virtual unsigned toHex(const QString &text, QString *&out) = 0;
     virtual unsigned fromHex(const QString &text, QString *&out) = 0;
     virtual unsigned toBase64(const QString &text, QString *&out) = 0;

@@ -43,10 +43,33 @@ struct ThreadExitGuard {
 };
 thread_local ThreadExitGuard t_exitGuard;
 
+// The slot table outlives a registry: when the registry is destroyed (by the
+// shutdown list) and made again, the indexes handed out before keep their
+// clean-up functions, so their holders still own the same slots. Touched only
+// by the registry's constructor and destructor, which the lazy-instance state
+// word keeps apart.
+struct CarriedSlots {
+    std::vector<mzComThreadStorageCleanupFn> cleanups;
+    std::vector<int32_t> free;
+};
+// Plain static data (no destructor), so it is there whenever a registry goes.
+CarriedSlots *g_carried = nullptr;
+
+CarriedSlots &carried()
+{
+    if (!g_carried)
+        g_carried = new CarriedSlots;
+    return *g_carried;
+}
+
 class ThreadStorageRegistry
 {
 public:
-    ThreadStorageRegistry() : m_generation(++g_generation) {}
+    ThreadStorageRegistry()
+        : m_generation(++g_generation), m_count(int32_t(carried().cleanups.size())),
+          m_cleanups(carried().cleanups), m_free(carried().free)
+    {
+    }
 
     ~ThreadStorageRegistry()
     {
@@ -54,6 +77,8 @@ public:
         for (auto &entry : m_threads)
             cleanAll(*entry.second);
         m_threads.clear();
+        carried().cleanups = m_cleanups;
+        carried().free = m_free;
         unlock();
     }
 
@@ -102,6 +127,10 @@ public:
     {
         lock();
         mzComThreadStorageCleanupFn fn = m_cleanups[index];
+        if (!fn) {
+            unlock();
+            return;
+        }
         for (auto &entry : m_threads) {
             std::deque<void *> &cells = entry.second->cells;
             if (cells.size() > size_t(index) && cells[index]) {
@@ -117,7 +146,11 @@ public:
     {
         clear(index);
         lock();
-        m_free.push_back(index);
+        // Freed once; a second free of the same index changes nothing.
+        if (m_cleanups[index]) {
+            m_cleanups[index] = nullptr;
+            m_free.push_back(index);
+        }
         unlock();
     }
 
@@ -133,7 +166,8 @@ private:
     void cleanAll(ThreadCells &cells)
     {
         for (size_t i = 0; i < cells.cells.size(); ++i) {
-            if (void *value = cells.cells[i]) {
+            void *value = cells.cells[i];
+            if (value && m_cleanups[i]) {
                 cells.cells[i] = nullptr;
                 m_cleanups[i](value);
             }
@@ -155,7 +189,7 @@ private:
 
     volatile int32_t m_lock = 0;
     const uint64_t m_generation;
-    int32_t m_count = 0;
+    int32_t m_count;
     std::vector<mzComThreadStorageCleanupFn> m_cleanups;
     std::map<uint32_t, ThreadCellsPtr> m_threads;
     std::vector<int32_t> m_free;

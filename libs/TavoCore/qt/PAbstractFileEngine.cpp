@@ -20,7 +20,7 @@ bool folderChangedIf(bool ok)
     return ok;
 }
 
-// Depth of createPlatformEngine calls on this thread.
+// Depth of platform-only sections (PlatformScope) on this thread.
 thread_local int t_platformEngineDepth = 0;
 
 // Reaches the protected engine accessor of a file device's private part.

@@ -2,6 +2,7 @@
 
 #include "TavoCore/qt/PEngineHandler.h"
 #include "TavoCore/qt/PPathName.h"
+#include "TavoCore/qt/PString.h"
 
 #include <QDir>
 
@@ -23,8 +24,8 @@ PMountTable::~PMountTable() = default;
 
 void PMountTable::mount(PMountKind kind, const QString &mountPoint, const QString &target)
 {
-    const QString point = normalizePathText(mountPoint, false);
-    const QString to = normalizePathText(target, false);
+    const QString point = normalizePathText(expandVariables(mountPoint), false);
+    const QString to = normalizePathText(expandVariables(target), false);
     {
         PWriteSpinLocker locker(&m_lock);
         auto existing = std::find_if(m_definitions.begin(), m_definitions.end(),
@@ -51,7 +52,7 @@ void PMountTable::rebuild()
     m_groups.clear();
     m_childNames.clear();
     for (int i = 0; i < m_definitions.size(); ++i) {
-        const QString raw = QDir::fromNativeSeparators(m_definitions.at(i).mountPoint);
+        const QString raw = QDir::fromNativeSeparators(expandVariables(m_definitions.at(i).mountPoint));
         for (const QString &form : {raw, normalizePathText(raw, false)}) {
             enter(form, i);
             const qsizetype slash = form.lastIndexOf(u'/');

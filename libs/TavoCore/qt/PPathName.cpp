@@ -91,6 +91,17 @@ bool isSeparator(QChar c)
     return c == u'/' || c == u'\\';
 }
 
+// Two leading separators of either kind.
+bool isNetworkName(const QString &t)
+{
+    return t.size() > 1 && isSeparator(t.at(0)) && isSeparator(t.at(1));
+}
+
+QString expandedNormalized(const QString &text)
+{
+    return normalizePathString(expandVariables(text));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -128,7 +139,7 @@ QString normalizePathText(const QString &text, bool keepTrailingSeparators)
     return t;
 }
 
-QString normalizePathString(const QString &text)
+PString normalizePathString(const QString &text)
 {
     return normalizePathText(text, true);
 }
@@ -169,6 +180,46 @@ PPathName adaptToReference(const PPathName &reference, const PPathName &path)
     if ((reference.hasDrive() && path.hasShare()) || (reference.hasShare() && path.hasDrive()))
         return PPathName();
     return PPathName(path.native());
+}
+
+int comparePaths(const QString &first, const QString &second)
+{
+    QString a = expandedNormalized(first);
+    QString b = expandedNormalized(second);
+    if (isNetworkName(a) != isNetworkName(b)) {
+        a = universalName(a);
+        b = universalName(b);
+    }
+    a = a.toLower();
+    b = b.toLower();
+    if (a == b)
+        return 0;
+    if (a.isEmpty() || b.isEmpty())
+        return -1;
+    auto boundary = [](QChar c) { return c == u'/' || c == u'\\' || c == u':'; };
+    if (a.startsWith(b))
+        return boundary(a.at(b.size())) ? 1 : -1;
+    if (b.startsWith(a))
+        return boundary(b.at(a.size())) ? 2 : -1;
+    return -1;
+}
+
+QString resolveRelativePath(const QString &base, const QString &path, bool expand)
+{
+    const bool baseEmpty = base.isEmpty();
+    const QString folder = normalizePathString(base);
+    const QString x = expandVariables(path);
+    QString joint;
+    if ((!x.isEmpty() && isSeparator(x.at(0))) || (x.size() > 1 && x.at(1) == u':'))
+        joint = path;
+    else if (baseEmpty)
+        joint = folder + path;
+    else
+        joint = folder + u'/' + path;
+    joint = normalizePathString(joint);
+    if (expand)
+        joint = expandVariables(joint);
+    return PPathName(joint).standard();
 }
 
 QStringList splitPathComponents(const QString &text)
@@ -216,6 +267,32 @@ QStringList splitPathComponents(const QString &text)
         parts.append(text.mid(begin, i - begin));
     }
     return parts;
+}
+
+QString relativePathBelow(const QString &from, const QString &to, int *ok)
+{
+    QString a = expandedNormalized(from);
+    QString b = expandedNormalized(to);
+    if (isNetworkName(a) != isNetworkName(b)) {
+        a = normalizePathString(universalName(a));
+        b = normalizePathString(universalName(b));
+    }
+    const QStringList fromParts = splitPathComponents(a);
+    const QStringList toParts = splitPathComponents(b);
+    auto fail = [ok] {
+        if (ok)
+            *ok = -1;
+        return QString();
+    };
+    if (toParts.size() < fromParts.size())
+        return fail();
+    for (qsizetype i = 0; i < fromParts.size(); ++i) {
+        if (fromParts.at(i).compare(toParts.at(i), Qt::CaseInsensitive) != 0)
+            return fail();
+    }
+    if (ok)
+        *ok = 1;
+    return toParts.mid(fromParts.size()).join(u'/');
 }
 
 // ---------------------------------------------------------------------------
@@ -525,6 +602,21 @@ bool PPathName::setDrive(const QString &drive)
     return false;
 }
 
+PPathName PPathName::expanded() const
+{
+    if (d->text.contains(u'$') || d->text.contains(u'%'))
+        return PPathName(expandVariables(d->text));
+    return *this;
+}
+
+void PPathName::expand()
+{
+    QString t = normalizePathText(expandVariables(standard()), false);
+    PPathNameData *data = d.data();
+    data->text = std::move(t);
+    data->infoValid = false;
+}
+
 // ---------------------------------------------------------------------------
 // File information
 
@@ -788,6 +880,37 @@ bool PPathName::unlinkContents()
 qint64 fileSizeOf(const QString &text)
 {
     return PPathName(text).fileSize();
+}
+
+QString findFile(const QString &fileName, const QString &searchList, bool expandResult, const QString &base)
+{
+    const QStringList folders = splitQuoted(searchList, u';', u'"', false);
+    for (const QString &folder : folders) {
+        PPathName candidate(folder.trimmed());
+        if (!fileName.isEmpty())
+            candidate = candidate + fileName;
+        if (!base.isEmpty())
+            candidate = PPathName(base) + candidate;
+        PPathName found = candidate.expanded();
+        if (!found.isNull() && found.exists())
+            return expandResult ? found.standard() : candidate.standard();
+    }
+    return QString();
+}
+
+QString tempFileName(const QString &prefix, const QString &ext)
+{
+    static QAtomicInt counter;
+    const int n = counter.fetchAndAddOrdered(1);
+    QString folder = expandVariables(QStringLiteral("$TEMP/"));
+    if (folder.startsWith(u'$')) // no TEMP variable on this platform
+        folder = QDir::tempPath() + u'/';
+    return folder + QStringLiteral("%1_%2_%3.%4").arg(prefix).arg(qint64(::getpid())).arg(n).arg(ext);
+}
+
+int setCurrentPath(const QString &text)
+{
+    return QDir::setCurrent(expandVariables(text)) ? 1 : -1;
 }
 
 QString currentPath()

@@ -6,6 +6,8 @@
 // operations never touch the disk; the file-information members go through
 // Qt's file classes, so the engines of the virtual file system serve them.
 
+#include "TavoCore/qt/PString.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -73,6 +75,11 @@ public:
     PPathName relativeTo(const PPathName &base) const;
     bool isInside(const PPathName &base) const;
     bool setDrive(const QString &drive);
+    // A copy with variables resolved ($NAME, %NAME%), or this value when the
+    // text has none.
+    PPathName expanded() const;
+    // Resolves the variables in place.
+    void expand();
 
     // File information, bound to the text on first use.
     const QFileInfo &fileInfo();
@@ -120,7 +127,7 @@ private:
 
 // Path texts (no disk access unless stated).
 QString normalizePathText(const QString &text, bool keepTrailingSeparators);
-QString normalizePathString(const QString &text);
+PString normalizePathString(const QString &text);
 QString lowerCaseExtension(const QString &text);
 QString folderOf(const QString &text);
 QString fileNameOf(const QString &text);
@@ -131,9 +138,27 @@ QString executablePath();
 // where the platform maps no drives.
 QString universalName(const QString &text, int *ok = nullptr);
 PPathName adaptToReference(const PPathName &reference, const PPathName &path);
+// 0 equal, 1 a lies inside b, 2 b lies inside a, -1 otherwise; variables
+// resolved, case ignored.
+int comparePaths(const QString &a, const QString &b);
+// The path resolved against the folder base, in standard form.
+QString resolveRelativePath(const QString &base, const QString &path, bool expand);
 QStringList splitPathComponents(const QString &text);
+// The path of to relative to the folder from when it lies there (ok = 1);
+// otherwise the empty text (ok = -1).
+QString relativePathBelow(const QString &from, const QString &to, int *ok = nullptr);
 
 // File operations on path texts.
 qint64 fileSizeOf(const QString &text);
+// The first existing file name in a ';'-separated folder list (double quotes
+// protect separators); a null text when none exists. The result keeps its
+// variables unless expandResult is set.
+QString findFile(const QString &fileName, const QString &searchList, bool expandResult,
+                 const QString &base = QString());
+// A name for a temporary file, unique within the process by a counter and
+// between processes by the process id; nothing is created.
+QString tempFileName(const QString &prefix, const QString &ext);
+// 1 when the current folder was set to the expanded text, else -1.
+int setCurrentPath(const QString &text);
 QString currentPath();
 QString relativeFilePath(const QString &path, const QString &base);

@@ -1,5 +1,7 @@
 #include "TavoCore/qt/PEngineHandler.h"
 
+#include "TavoCore/mzcom/mzComResolver.h"
+
 #include "PFileTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +152,20 @@ TEST_F(PEngineHandlerTest, PrefixAndContainerPathsGoToTheirHandlers)
     // Names are case-sensitive: an unknown prefix is a search-path name.
     EXPECT_FALSE(QFileInfo::exists(s("TSTHTTP://host/a")));
     EXPECT_EQ(http.calls.size(), 1);
+}
+
+TEST_F(PEngineHandlerTest, VariablesAreExpandedBeforeAnyLookup)
+{
+    mzComSetResolverVariable(mzComStringC(s("NPO_VFS_DIR")), mzComStringC(dir.path()));
+    EXPECT_EQ(readFile(s("$NPO_VFS_DIR/target.txt")), QByteArray("served"));
+    EXPECT_TRUE(QFileInfo(s("%NPO_VFS_DIR%//./target.txt")).isFile());
+    EXPECT_EQ(QFile(s("$NPO_VFS_DIR/target.txt")).size(), 6);
+
+    RecordingHandler http({s("tsthttp")}, {}, target);
+    mzComSetResolverVariable(mzComStringC(s("NPO_VFS_HOST")), mzComStringC(s("host.example")));
+    EXPECT_EQ(readFile(s("tsthttp://$NPO_VFS_HOST//a")), QByteArray("served"));
+    ASSERT_EQ(http.calls.size(), 1);
+    EXPECT_EQ(http.calls[0].path, s("//host.example/a")) << "expanded and normalised";
 }
 
 TEST_F(PEngineHandlerTest, ALaterHandlerReplacesAnEarlierOne)

@@ -1,6 +1,8 @@
 #include "TavoCore/qt/PEngineHandler.h"
 #include "TavoCore/qt/PMountTable.h"
 
+#include "TavoCore/mzcom/mzComResolver.h"
+
 #include "PFileTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +95,19 @@ TEST_F(PMountTableTest, TheLongestMountPointAtASeparatorWins)
     rootLevel.mount(PMountKind::Overlay, s("/vfstest-libs"), path("x"));
     EXPECT_TRUE(rootLevel.childNames(QString()).isEmpty()) << "a mount below the root names no listing";
     EXPECT_TRUE(rootLevel.childNames(s("/")).isEmpty());
+}
+
+TEST_F(PMountTableTest, MountPointsAndTargetsHaveTheirVariablesExpanded)
+{
+    mzComSetResolverVariable(mzComStringC(s("NPO_MOUNT_BASE")), mzComStringC(base));
+    PMountTable table;
+    table.mount(PMountKind::Mapped, s("$NPO_MOUNT_BASE/v/"), s("%NPO_MOUNT_BASE%/w"));
+    ASSERT_EQ(table.mounts().size(), 1);
+    EXPECT_EQ(table.mounts()[0].mountPoint, path("v"));
+    EXPECT_EQ(table.mounts()[0].target, path("w"));
+    PMountInfo info;
+    bool children = false;
+    EXPECT_TRUE(table.find(path("v/x"), &info, &children));
 }
 
 TEST_F(PMountTableTest, OverlayServesLocalFilesOverTheTarget)

@@ -1,7 +1,10 @@
 #include "TavoCore/qt/PPathName.h"
 
+#include "TavoCore/mzcom/mzComResolver.h"
+
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -348,6 +351,111 @@ TEST(PPathName, RenamesAndChangesPermissionsAndTimes)
     EXPECT_EQ(read, when.addSecs(60));
     EXPECT_EQ(fresh.lastModified(), when.addSecs(60));
     EXPECT_FALSE(timed.setFileTimes(0, when, false, false)) << "nothing selected";
+}
+
+namespace {
+
+void setVariable(const char *name, const QString &value)
+{
+    mzComSetResolverVariable(mzComStringC(QString::fromLatin1(name)), mzComStringC(value));
+}
+
+} // namespace
+
+TEST(PPathName, ExpandsVariables)
+{
+    setVariable("NPO_PATH_TEST", s("/opt/x/"));
+    const PPathName withVariable(s("$NPO_PATH_TEST/a//b"));
+    EXPECT_EQ(withVariable.toString(), s("$NPO_PATH_TEST/a/b"));
+    EXPECT_EQ(withVariable.expanded().toString(), s("/opt/x/a/b"));
+    EXPECT_EQ(PPathName(s("%NPO_PATH_TEST%")).expanded().toString(), s("/opt/x"));
+    const PPathName plain(s("/no/variables"));
+    EXPECT_EQ(plain.expanded().toString(), plain.toString());
+
+    PPathName inPlace = withVariable;
+    inPlace.expand();
+    EXPECT_EQ(inPlace.toString(), s("/opt/x/a/b"));
+    EXPECT_EQ(withVariable.toString(), s("$NPO_PATH_TEST/a/b")) << "the copy was unshared";
+    PPathName network(s("//srv/share/$NPO_PATH_TEST"));
+    network.expand();
+    EXPECT_EQ(network.toString(), s("//srv/share/opt/x"));
+}
+
+TEST(PPathName, ComparesAndRelatesPathTexts)
+{
+    struct
+    {
+        const char *a, *b;
+        int expected;
+    } comparisons[] = {
+        {"C:/A", "c:/a/b", 2}, {"C:/a/b", "C:/a", 1}, {"C:/ab", "C:/a", -1}, {"C:/x", "", -1},
+        {"C:/a", "c:\\A", 0}, {"C:/a/", "C:/a/b", -1}, {"C:/a", "C:/a:stream", 2}, {"", "", 0},
+    };
+    for (const auto &c : comparisons)
+        EXPECT_EQ(comparePaths(s(c.a), s(c.b)), c.expected) << c.a << " ~ " << c.b;
+    setVariable("NPO_PATH_ROOT", s("/srv/data"));
+    EXPECT_EQ(comparePaths(s("$NPO_PATH_ROOT/x"), s("/SRV/data")), 1);
+
+    EXPECT_EQ(resolveRelativePath(s("C:/a"), s("b/../c"), false), s("C:/a/c"));
+    EXPECT_EQ(resolveRelativePath(s("C:/a"), s("D:/x"), false), s("D:/x"));
+    EXPECT_EQ(resolveRelativePath(QString(), s("x"), false), s("x"));
+    EXPECT_EQ(resolveRelativePath(s("//srv/share"), s("d"), false), s("\\\\srv\\share/d"));
+    EXPECT_EQ(resolveRelativePath(s("/base"), s("$NPO_PATH_ROOT/y"), false), s("$NPO_PATH_ROOT/y"))
+            << "an absolute path with a variable is taken as it is";
+    EXPECT_EQ(resolveRelativePath(s("/base"), s("$NPO_PATH_ROOT/y"), true), s("/srv/data/y"));
+
+    int ok = 0;
+    EXPECT_EQ(relativePathBelow(s("C:/a"), s("C:/a/b/c"), &ok), s("b/c"));
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(relativePathBelow(s("C:/a/b"), s("C:/a"), &ok), QString());
+    EXPECT_EQ(ok, -1);
+    EXPECT_EQ(relativePathBelow(s("C:/a"), s("C:/A"), &ok), QString());
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(relativePathBelow(s("C:/a"), s("C:/b/c"), &ok), QString());
+    EXPECT_EQ(ok, -1);
+    EXPECT_EQ(relativePathBelow(s("$NPO_PATH_ROOT"), s("/srv/data/q/r"), nullptr), s("q/r"));
+}
+
+TEST(PPathName, FindsFilesAlongFolderLists)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir().mkpath(dir.filePath(s("first")));
+    QDir().mkpath(dir.filePath(s("se;cond")));
+    touch(dir.filePath(s("first/a.cfg")));
+    touch(dir.filePath(s("se;cond/a.cfg")));
+    touch(dir.filePath(s("se;cond/b.cfg")));
+    setVariable("NPO_PATH_FIRST", dir.filePath(s("first")));
+
+    const QString list = s("$NPO_PATH_FIRST; \"") + dir.filePath(s("se;cond")) + s("\"");
+    EXPECT_EQ(findFile(s("a.cfg"), list, false), s("$NPO_PATH_FIRST/a.cfg")) << "the variable stays";
+    EXPECT_EQ(findFile(s("a.cfg"), list, true), dir.filePath(s("first/a.cfg")));
+    EXPECT_EQ(findFile(s("b.cfg"), list, false), dir.filePath(s("se;cond/b.cfg"))) << "a quoted folder keeps its ';'";
+    EXPECT_TRUE(findFile(s("c.cfg"), list, true).isNull());
+    EXPECT_EQ(findFile(s("a.cfg"), s("first"), true, dir.path()), dir.filePath(s("first/a.cfg")));
+}
+
+TEST(PPathName, TemporaryNamesAndTheCurrentFolder)
+{
+    const QString one = tempFileName(s("pre"), s("tmp"));
+    const QString two = tempFileName(s("pre"), s("tmp"));
+    EXPECT_NE(one, two);
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    EXPECT_TRUE(QFileInfo(one).fileName().startsWith(s("pre_") + pid + u'_')) << qPrintable(one);
+    EXPECT_TRUE(one.endsWith(s(".tmp")));
+    EXPECT_TRUE(QFileInfo(QFileInfo(one).path()).isDir()) << "the folder exists";
+    const QStringList a = QFileInfo(one).completeBaseName().split(u'_');
+    const QStringList b = QFileInfo(two).completeBaseName().split(u'_');
+    ASSERT_EQ(a.size(), 3);
+    EXPECT_EQ(b[2].toInt(), a[2].toInt() + 1) << "only the counter differs";
+
+    QTemporaryDir dir;
+    const QString cwd = QDir::currentPath();
+    setVariable("NPO_PATH_CWD", dir.path());
+    EXPECT_EQ(setCurrentPath(s("$NPO_PATH_CWD")), 1);
+    EXPECT_EQ(currentPath(), QDir(dir.path()).canonicalPath());
+    EXPECT_EQ(setCurrentPath(dir.filePath(s("missing"))), -1);
+    QDir::setCurrent(cwd);
 }
 
 TEST(PPathName, FileOperationsOnTexts)

@@ -1,4 +1,5 @@
 #include "TavoCore/mzcom/mzComException.h"
+#include "TavoCore/mzcom/mzComObject.h"
 #include "TavoCore/mzcom/mzComServerState.h"
 
 #include <gtest/gtest.h>
@@ -62,11 +63,12 @@ TEST(mzComException, LastErrorIsPerThreadAndClearedAtServerStop)
     EXPECT_TRUE(mzComGetLastErrorText(t));
     EXPECT_EQ(t.toQString(), QStringLiteral("\nDispatch Call\nEmpty Object"));
 
-    const bool wasRunning = mzComServerStateValue() != 0;
-    if (!wasRunning)
-        mzComFireServerStart(mzComProcessServerState());
+    // The engine starts the server; stopping it clears every thread's last
+    // exception, and the test starts it again.
+    mzComPtrT<mzIComEngine> engine;
+    mzComGetEngine(engine);
+    ASSERT_EQ(mzComServerStateValue(), 2);
     mzComFireServerStop(mzComProcessServerState());
     EXPECT_FALSE(mzComGetLastError());
-    if (wasRunning)
-        mzComFireServerStart(mzComProcessServerState());
+    mzComFireServerStart(mzComProcessServerState());
 }

@@ -1,3 +1,4 @@
+#include "TavoCore/mzcom/mzComObject.h"
 #include "TavoCore/mzcom/mzComServerState.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +29,16 @@ private:
     std::string m_name;
 };
 
-// Stops a running server for the test and restores it afterwards.
+// Stops the running server for the test and restores it afterwards. The
+// engine is made first: it starts the server once, and the listeners of the
+// library expect it to exist while the server runs.
 struct StoppedServer {
-    bool wasRunning = mzComServerStateValue() != 0;
+    bool wasRunning = false;
     StoppedServer()
     {
+        mzComPtrT<mzIComEngine> engine;
+        mzComGetEngine(engine);
+        wasRunning = mzComServerStateValue() != 0;
         if (wasRunning)
             mzComFireServerStop(mzComProcessServerState());
     }

@@ -104,6 +104,26 @@ TEST(mzComString, ReceiversDeliverOutsideEncodings)
     EXPECT_EQ(out, nullptr);
 }
 
+TEST(mzComString, PercentEncodingAndTranslationFallBack)
+{
+    mzIStringService *svc = mzComGetStringService();
+    QString *out = nullptr;
+    svc->percentEncodeDefault(QStringLiteral("a b\u00e4/"), out);
+    EXPECT_EQ(*out, QStringLiteral("a%20b%C3%A4/"));
+    QString *back = nullptr;
+    svc->percentDecode(*out, back);
+    EXPECT_EQ(*back, QStringLiteral("a b\u00e4/"));
+    svc->destroy(&out);
+    svc->destroy(&back);
+    svc->percentEncode(QStringLiteral("a-b"), QStringLiteral("ab"), out);
+    EXPECT_EQ(*out, QStringLiteral("a%2Db"));
+    svc->destroy(&out);
+    // Without translations the text comes back as it is.
+    svc->translateInContext(QStringLiteral("Datei"), QStringLiteral("npordoscope-test"), out);
+    EXPECT_EQ(*out, QStringLiteral("Datei"));
+    svc->destroy(&out);
+}
+
 TEST(mzComString, ServiceIsOnePerProcess)
 {
     std::vector<std::thread> threads;

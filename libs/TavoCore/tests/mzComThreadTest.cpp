@@ -1,3 +1,4 @@
+#include "TavoCore/mzcom/mzComAtomic.h"
 #include "TavoCore/mzcom/mzComCritSec.h"
 #include "TavoCore/mzcom/mzComThread.h"
 #include "TavoCore/mzcom/mzComThreadStorage.h"
@@ -159,4 +160,24 @@ TEST(QThreadStopper, StopsRunningThreadsAndWaits)
         EXPECT_TRUE(t->wait(5000));
         delete t;
     }
+}
+
+TEST(mzComThreadStorage, IndexesSurviveTheRegistryBeingRemadeByTheShutdownList)
+{
+    static std::atomic<int> cleaned{0};
+    int32_t slot = allocThreadStorageSlot([](void *value) {
+        delete static_cast<int *>(value);
+        ++cleaned;
+    });
+    cleaned = 0;
+    *threadStorageSlot(slot) = new int(1);
+    mzComRunShutdownHandlers(); // destroys the registry, cleaning every cell
+    EXPECT_EQ(cleaned.load(), 1);
+    EXPECT_EQ(*threadStorageSlot(slot), nullptr);
+    *threadStorageSlot(slot) = new int(2);
+    int32_t other = allocThreadStorageSlot([](void *) {});
+    EXPECT_NE(other, slot);
+    freeThreadStorageSlot(slot);
+    EXPECT_EQ(cleaned.load(), 2);
+    freeThreadStorageSlot(other);
 }

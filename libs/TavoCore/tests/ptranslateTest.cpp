@@ -2,6 +2,11 @@
 #include "TavoCore/translate/ptranslate.h"
 #include "TavoCore/translate/ptranslate_p.h"
 
+#include "TavoCore/mzcom/mzComResolver.h"
+#include "TavoCore/qt/PConfigService.h"
+#include "TavoCore/qt/PString.h"
+
+#include "PConfigTestUtil.h"
 #include "nlsTestUtil.h"
 
 #include <QCoreApplication>
@@ -10,14 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
 
 const QString kDataDir = QStringLiteral(NPO_TEST_DATA);
 
-// Compiled files of the module "nlsmod" under a temporary resource root:
-// English and French, no German; the French file in a folder of its code.
+// Compiled files under a temporary resource root: the module "nlsmod" in
+// English and French, no German, the French file in a folder of its code;
+// the module "nlswork" in French.
 class PTranslateManagerTest : public ::testing::Test
 {
 protected:
@@ -30,7 +37,9 @@ protected:
                            { { QString(), QStringLiteral("Datei"), QStringLiteral("File") },
                              { QString(), QStringLiteral("Nur Englisch"), QStringLiteral("English only") } })
             && nlsTestCompile(root + QStringLiteral("fr/nlsmod.qm"), QStringLiteral("fr"),
-                              { { QString(), QStringLiteral("Datei"), QStringLiteral("Fichier") } });
+                              { { QString(), QStringLiteral("Datei"), QStringLiteral("Fichier") } })
+            && nlsTestCompile(root + QStringLiteral("nlswork_fr.qm"), QStringLiteral("fr"),
+                              { { QString(), QStringLiteral("Werk"), QStringLiteral("Oeuvre") } });
     }
     static void TearDownTestSuite()
     {
@@ -52,6 +61,18 @@ protected:
     {
         // Leave a manager without the temporary files for the other tests.
         PTranslateManagerInstance::destroy();
+    }
+
+    // A manager made afresh under the variables in place now, with a
+    // configuration service that expands its folders again.
+    PTranslateManagerPrivate *freshManager()
+    {
+        mzComLazyInstanceT<PConfigHandler, -5000>::destroy();
+        PTranslateManagerInstance::destroy();
+        d = PTranslateManagerPrivate::get(PTranslateManager::instance());
+        d->translationRoot = s_dir->path() + u'/';
+        mzComLazyInstanceT<PConfigHandler, -5000>::destroy();
+        return d;
     }
 
     static inline QTemporaryDir *s_dir = nullptr;
@@ -155,4 +176,98 @@ TEST_F(PTranslateManagerTest, LanguageTableThroughTheManager)
     EXPECT_EQ(PTranslateManager::instance()->findLanguage(QStringLiteral("de"))->key(), QStringLiteral("german"));
     EXPECT_NE(PTranslateManager::codecForLanguage(QStringLiteral("german")), nullptr);
     EXPECT_EQ(PTranslateManager::codecForLanguage(QStringLiteral("romanian")), nullptr);
+}
+
+TEST_F(PTranslateManagerTest, ChainChangesHappenOnTheApplicationThread)
+{
+    PTranslateManager::setLanguage(QStringLiteral("french"));
+    // A worker makes the translator; the application's thread installs it.
+    QString inWorker;
+    std::thread worker([&] { inWorker = translateText(QStringLiteral("Werk"), QStringLiteral("nlswork")); });
+    worker.join();
+    EXPECT_EQ(inWorker, QStringLiteral("Oeuvre"));
+    EXPECT_EQ(QCoreApplication::translate(nullptr, "Werk"), QStringLiteral("Werk"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QCoreApplication::translate(nullptr, "Werk"), QStringLiteral("Oeuvre"));
+
+    // Lookups through Qt's chain on another thread while the language
+    // switches back and forth: no lock waits for the other.
+    std::atomic<bool> stop{ false };
+    std::thread reader([&] {
+        while (!stop.load())
+            QCoreApplication::translate(nullptr, "Datei");
+    });
+    PTranslateManager::addModule("nlsmod");
+    for (int i = 0; i < 50; ++i)
+        PTranslateManager::setLanguage(QLatin1String(i % 2 ? "french" : "english"));
+    stop = true;
+    reader.join();
+    EXPECT_EQ(QCoreApplication::translate(nullptr, "Datei"), QStringLiteral("Fichier"));
+    PTranslateManager::setLanguage(m_startLanguage);
+}
+
+TEST_F(PTranslateManagerTest, StartUpLanguage)
+{
+    // The process environment would win over every other source.
+    if (qEnvironmentVariableIsSet("TESSARO_LANGUAGE"))
+        GTEST_SKIP() << "TESSARO_LANGUAGE is set in the environment";
+    const QLocale savedLocale;
+    QTemporaryDir user;
+    {
+        // The variable wins over the configuration.
+        ASSERT_TRUE(nlsTestWriteFile(user.filePath(QStringLiteral("ordomainu.cfg")), "[LANGUAGE]\nGUI_LANGUAGE=english\n"));
+        PConfigTest::ScopedVariables vars{ { "TESSARO_LANGUAGE", QStringLiteral("french") },
+                                           { "TESSARO_USER", user.path() } };
+        freshManager();
+        EXPECT_EQ(PTranslateManager::currentLanguage(), QStringLiteral("french"));
+        EXPECT_EQ(QLocale().name(), QStringLiteral("fr_FR"));
+    }
+    // Later expansions yield the language chosen.
+    EXPECT_EQ(expandVariables(QStringLiteral("$TESSARO_LANGUAGE")), QStringLiteral("french"));
+    // Without the variable: the configuration item.
+    mzComSetResolverVariable(mzComStringC("TESSARO_LANGUAGE"), mzComStringC());
+    {
+        PConfigTest::ScopedVariables vars{ { "TESSARO_USER", user.path() } };
+        freshManager();
+        EXPECT_EQ(PTranslateManager::currentLanguage(), QStringLiteral("english"));
+        EXPECT_EQ(QLocale().name(), QStringLiteral("en_GB"));
+    }
+    QLocale::setDefault(savedLocale);
+    {
+        // Neither: the system locale's language, and the default locale stays.
+        QTemporaryDir empty;
+        mzComSetResolverVariable(mzComStringC("TESSARO_LANGUAGE"), mzComStringC());
+        PConfigTest::ScopedVariables vars{ { "TESSARO_USER", empty.path() } };
+        freshManager();
+        EXPECT_EQ(PTranslateManager::currentLanguage(), d->languageFromSystemLocale(QLocale::system().name()));
+        EXPECT_EQ(QLocale().name(), savedLocale.name());
+    }
+    QLocale::setDefault(savedLocale);
+}
+
+TEST_F(PTranslateManagerTest, OverrideFilesOfTheInstallation)
+{
+    QTemporaryDir installation;
+    ASSERT_TRUE(nlsTestWriteFile(installation.filePath(QStringLiteral("lang/french.nls")),
+                                 "\"Datei\" \"Fichier (installation)\"\n"));
+    PConfigTest::ScopedVariables vars{ { "TESSARO", installation.path() } };
+    freshManager();
+
+    EXPECT_EQ(translateTextIn(QStringLiteral("Datei"), QStringLiteral("nlsmod"), QStringLiteral("french")),
+              QStringLiteral("Fichier (installation)"));
+    EXPECT_EQ(translateTextIn(QStringLiteral("Nur Englisch"), QStringLiteral("nlsmod"), QStringLiteral("french")),
+              QStringLiteral("English only"));
+    // Any module, and Qt's chain too.
+    EXPECT_EQ(translateTextIn(QStringLiteral("Datei"), QStringLiteral("nlsnone"), QStringLiteral("french")),
+              QStringLiteral("Fichier (installation)"));
+    PTranslateManager::setLanguage(QStringLiteral("french"));
+    EXPECT_EQ(QCoreApplication::translate(nullptr, "Datei"), QStringLiteral("Fichier (installation)"));
+
+    // An override file is looked for once.
+    EXPECT_EQ(translateTextIn(QStringLiteral("Datei"), QStringLiteral("nlsmod"), QStringLiteral("english")),
+              QStringLiteral("File"));
+    ASSERT_TRUE(nlsTestWriteFile(installation.filePath(QStringLiteral("lang/english.nls")), "\"Datei\" \"Late\"\n"));
+    EXPECT_EQ(translateTextIn(QStringLiteral("Datei"), QStringLiteral("nlsmod"), QStringLiteral("english")),
+              QStringLiteral("File"));
+    PTranslateManager::setLanguage(m_startLanguage);
 }

@@ -1,6 +1,9 @@
 #include "TavoCore/translate/ptranslate.h"
 
 #include "TavoCore/mzcom/mzComLog.h"
+#include "TavoCore/mzcom/mzComResolver.h"
+#include "TavoCore/qt/PConfigService.h"
+#include "TavoCore/qt/PString.h"
 #include "TavoCore/translate/PNlsTranslator.h"
 #include "TavoCore/translate/ptranslate_p.h"
 
@@ -8,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
+#include <QThread>
 
 MZCOM_LOG_CATEGORY(s_log, "tessaro.libs.TavoCore.translate");
 
@@ -86,6 +91,11 @@ bool PTranslateManagerPrivate::loadModule(const QString &module, const QString &
     if (!found && language != QLatin1String("de") && language != kGerman)
         found = findNlsFile(module, kEnglish, path);
 
+    // The override file is read now, not on the first lookup: lookups arrive
+    // through Qt's chain under its lock, and a failing file operation there
+    // would ask that chain again for its error text.
+    overrideTranslator(language);
+
     PNlsTranslatorBase *translator;
     if (!found) {
         translator = new PNlsTranslator(module, language, this, true);
@@ -99,8 +109,8 @@ bool PTranslateManagerPrivate::loadModule(const QString &module, const QString &
     }
     loadedModules.insert(module);
     translators.insert(translatorKey(module, language), translator);
-    if (language == currentLanguage() && QCoreApplication::instance())
-        QCoreApplication::installTranslator(translator);
+    if (language == currentLanguage())
+        installInChain(translator);
     return true;
 }
 
@@ -146,11 +156,9 @@ QString PTranslateManagerPrivate::translate(const QString &text, const QString &
     return answer;
 }
 
-QString PTranslateManagerPrivate::overrideTranslate(const QString &language, const char *context,
-                                                    const char *sourceText, const char *disambiguation,
-                                                    int encoding, int n)
+PNlsTranslator *PTranslateManagerPrivate::overrideTranslator(const QString &language)
 {
-    PRecursiveMutexLocker locker(&lock);
+    PRecursiveMutexLocker locker(&overrideLock);
     PNlsTranslator *translator = overrideTranslators.value(language);
     if (!translator) {
         // Looked for once: a file made later is not seen before a restart.
@@ -160,7 +168,14 @@ QString PTranslateManagerPrivate::overrideTranslate(const QString &language, con
         overrideTranslators.insert(language, translator);
         translator->load(path);
     }
-    return translator->translate(context, sourceText, disambiguation, encoding, n);
+    return translator;
+}
+
+QString PTranslateManagerPrivate::overrideTranslate(const QString &language, const char *context,
+                                                    const char *sourceText, const char *disambiguation,
+                                                    int encoding, int n)
+{
+    return overrideTranslator(language)->translate(context, sourceText, disambiguation, encoding, n);
 }
 
 void PTranslateManagerPrivate::loadPendingModules()
@@ -173,30 +188,86 @@ void PTranslateManagerPrivate::loadPendingModules()
 void PTranslateManagerPrivate::reinstallTranslators()
 {
     loadPendingModules();
-    const bool haveApplication = QCoreApplication::instance() != nullptr;
-    if (haveApplication) {
-        for (PNlsTranslatorBase *translator : std::as_const(translators))
-            QCoreApplication::removeTranslator(translator);
+    const QString language = currentLanguage();
+    const QSet<QString> modules = loadedModules;
+    for (const QString &module : modules)
+        getTranslator(module, language);
+    requestChainSync();
+}
+
+namespace {
+bool onApplicationThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+} // namespace
+
+void PTranslateManagerPrivate::installInChain(PNlsTranslatorBase *translator)
+{
+    if (onApplicationThread())
+        QCoreApplication::installTranslator(translator);
+    else
+        requestChainSync();
+}
+
+void PTranslateManagerPrivate::requestChainSync()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (onApplicationThread()) {
+        syncChain();
+        return;
     }
+    const QPointer<PTranslateManager> manager(owner());
+    QMetaObject::invokeMethod(
+        app,
+        [manager] {
+            if (manager)
+                PTranslateManagerPrivate::get(manager)->syncChain();
+        },
+        Qt::QueuedConnection);
+}
+
+void PTranslateManagerPrivate::syncChain()
+{
+    if (!QCoreApplication::instance())
+        return;
+    PRecursiveMutexLocker locker(&lock);
+    for (PNlsTranslatorBase *translator : std::as_const(translators))
+        QCoreApplication::removeTranslator(translator);
     const QString language = currentLanguage();
     for (const QString &module : std::as_const(loadedModules)) {
-        PNlsTranslatorBase *translator = getTranslator(module, language);
-        if (translator && haveApplication) {
-            // A translator just made for this language is in the chain already.
-            QCoreApplication::removeTranslator(translator);
+        if (PNlsTranslatorBase *translator = translators.value(translatorKey(module, language)))
             QCoreApplication::installTranslator(translator);
-        }
     }
 }
 
 QString PTranslateManagerPrivate::startupLanguage()
 {
-    return languageFromSystemLocale(QLocale::system().name());
+    const QString systemLanguage = languageFromSystemLocale(QLocale::system().name());
+    const QString variable = QStringLiteral("$TESSARO_LANGUAGE");
+    QString language = expandVariables(variable);
+    if (language == variable)
+        language.clear();
+    if (language.isEmpty()) {
+        if (const PRefPtr<PConfig> config = PConfigHandler::getAppConfig(PConfigHandler::ProductUser))
+            language = config->value(QStringLiteral("GUI_LANGUAGE"), QStringLiteral("LANGUAGE"))->toString();
+    }
+    // Only a language chosen for the installation moves Qt's default locale.
+    if (!language.isEmpty())
+        QLocale::setDefault(QLocale(localeFor(language, false)));
+    else
+        language = systemLanguage;
+    // Later expansions of $TESSARO_LANGUAGE in the process yield the choice.
+    mzComSetResolverVariable(mzComStringC(QStringLiteral("TESSARO_LANGUAGE")), mzComStringC(language));
+    return language;
 }
 
-QString PTranslateManagerPrivate::overrideFilePath(const QString &) const
+QString PTranslateManagerPrivate::overrideFilePath(const QString &language) const
 {
-    return QString();
+    return expandVariables(QStringLiteral("$TESSARO/lang/%1.nls").arg(language));
 }
 
 // ----------------------------------------------------------- PTranslateManager

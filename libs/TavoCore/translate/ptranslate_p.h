@@ -41,11 +41,23 @@ public:
     bool loadModule(const QString &module, const QString &language);
     PNlsTranslatorBase *getTranslator(const QString &module, const QString &language);
     QString translate(const QString &text, const QString &module, const QString &language);
+    // The translator of the override file of language, read on first use.
+    PNlsTranslator *overrideTranslator(const QString &language);
     // The translation from the override file of language, or an empty text.
     QString overrideTranslate(const QString &language, const char *context, const char *sourceText,
                               const char *disambiguation, int encoding, int n);
     void loadPendingModules();
+    // Makes the translators of the current language and puts them into the
+    // application's chain.
     void reinstallTranslators();
+    // The application's chain is changed on the application's thread only:
+    // installing a translator announces a language change to its objects.
+    // From other threads the change is queued there.
+    void installInChain(PNlsTranslatorBase *translator);
+    void requestChainSync();
+    // Takes every translator out of the chain and puts those of the current
+    // language back.
+    void syncChain();
     QString applicationName();
     QString currentLanguage() const;
 
@@ -70,14 +82,18 @@ public:
     QString chosenLanguage;
     QString defaultLanguage;
     QString applicationNameCache;
+    // The override translators have a lock of their own: Qt's chain reaches
+    // them while it holds its own lock, which the manager's lock may wait for.
+    PRecursiveMutex overrideLock;
     QHash<QString, PNlsTranslator *> overrideTranslators;
     PLanguageTable languageTable;
     // Where compiled translation files are looked for.
     QString translationRoot = QStringLiteral(":/translations/");
 
 private:
-    // For now the system locale's language; TESSARO_LANGUAGE and GUI_LANGUAGE
-    // join once variable expansion and the configuration service exist.
+    // TESSARO_LANGUAGE, else GUI_LANGUAGE of block LANGUAGE in the user's
+    // product configuration, else the system locale's language.
     QString startupLanguage();
+    // "$TESSARO/lang/<language>.nls".
     QString overrideFilePath(const QString &language) const;
 };

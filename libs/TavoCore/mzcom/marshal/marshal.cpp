@@ -1,0 +1,201 @@
+#include "TavoCore/mzcom/marshal/marshal.h"
+
+#include "TavoCore/mzcom/mzComLog.h"
+#include "TavoCore/mzcom/mzComThread.h"
+#include "TavoCore/qt/PRecursiveMutex.h"
+#include "TavoCore/qt/PSpinLock.h"
+
+#include <QMap>
+#include <QVector>
+
+MZCOM_LOG_CATEGORY(s_log, "tessaro.libs.TavoCore.mzcom.marshaller");
+
+class mzISystemMarshallerImplCPrivate : public PPrivateData<mzISystemMarshallerImplC>
+{
+public:
+    using PPrivateData::PPrivateData;
+
+    typedef mzComPtrT<mzIExtInvokeInterceptor> Interceptor;
+
+    // Under the lock: the class registered in the table for the id.
+    bool classFor(const QMap<mzIIDS, mzIIDS> &classes, const mzIIDS &iid, mzIIDS &out);
+    // A copy in interface id order, taken under the read side; the
+    // interceptors are called after it is released, so that they may register
+    // and remove interceptors themselves.
+    QVector<Interceptor> allInterceptors();
+
+    PRecursiveMutex lock;
+    const int32_t processNumber = mzComCurrentProcessId();
+    QMap<mzIIDS, mzIIDS> stubClasses;
+    QMap<mzIIDS, mzIIDS> proxyClasses;
+
+    PReadWriteSpinLock extInvokeLock;
+    QMap<mzIIDS, Interceptor> extInvokeHandlers;
+};
+
+mzComPtrT<mzIExtInvokeInterceptor> mzISystemMarshallerImplC::interceptorFor(const mzIIDS &iid) const
+{
+    PReadSpinLocker guard(&d->extInvokeLock);
+    return d->extInvokeHandlers.value(iid);
+}
+
+QVector<mzISystemMarshallerImplCPrivate::Interceptor> mzISystemMarshallerImplCPrivate::allInterceptors()
+{
+    QVector<Interceptor> all;
+    PReadSpinLocker guard(&extInvokeLock);
+    all.reserve(extInvokeHandlers.size());
+    for (const Interceptor &i : qAsConst(extInvokeHandlers))
+        all.append(i);
+    return all;
+}
+
+mzISystemMarshallerImplC::mzISystemMarshallerImplC() : d(new mzISystemMarshallerImplCPrivate(this)) {}
+
+mzISystemMarshallerImplC::~mzISystemMarshallerImplC()
+{
+    delete d;
+}
+
+unsigned mzISystemMarshallerImplC::queryInterface(const mzIIDS &id, mzComPtrC &out)
+{
+    if (id == mzISystemMarshaller::interfaceId() || id == mzIIDS("mzISystemMarshallerV2")
+        || id == mzISystemMarshallerV3::interfaceId()) {
+        out = static_cast<mzISystemMarshallerV3 *>(this);
+        return 0;
+    }
+    if (id == mzIExtInvokeRegistry::interfaceId()) {
+        out = static_cast<mzIExtInvokeRegistry *>(this);
+        return 0;
+    }
+    return mzComBaseC::queryInterface(id, out);
+}
+
+unsigned mzISystemMarshallerImplC::registerStubClass(const mzIIDS &iid, const mzIIDS &stubClassId, void *)
+{
+    PRecursiveMutexLocker guard(&d->lock);
+    d->stubClasses.insert(iid, stubClassId);
+    return 1;
+}
+
+unsigned mzISystemMarshallerImplC::registerProxyClass(const mzIIDS &iid, const mzIIDS &proxyClassId, void *)
+{
+    PRecursiveMutexLocker guard(&d->lock);
+    d->proxyClasses.insert(iid, proxyClassId);
+    return 1;
+}
+
+bool mzISystemMarshallerImplCPrivate::classFor(const QMap<mzIIDS, mzIIDS> &classes, const mzIIDS &iid, mzIIDS &out)
+{
+    PRecursiveMutexLocker guard(&lock);
+    auto it = classes.constFind(iid);
+    if (it == classes.constEnd())
+        return false;
+    out = it.value();
+    return true;
+}
+
+bool mzISystemMarshallerImplC::stubClassFor(const mzIIDS &iid, mzIIDS &out) const
+{
+    return d->classFor(d->stubClasses, iid, out);
+}
+
+bool mzISystemMarshallerImplC::proxyClassFor(const mzIIDS &iid, mzIIDS &out) const
+{
+    return d->classFor(d->proxyClasses, iid, out);
+}
+
+unsigned mzISystemMarshallerImplC::createThreadProxy(mzIUnknown *, mzComPtrC &out)
+{
+    out.clear();
+    MZCOM_LOG(s_log, mzComLogDebug, QStringLiteral("createThreadProxy: no route to other threads"));
+    return 1;
+}
+
+unsigned mzISystemMarshallerImplC::onChannelClosed(const mzChannelId &channel, const mzComStringC &url)
+{
+    MZCOM_LOG(s_log, mzComLogDebug, QStringLiteral("onchannelclosed called"));
+    // This build exports no objects to peers and holds no stubs of theirs, so
+    // a closing channel gives back nothing; the interceptors are told.
+    for (const auto &interceptor : d->allInterceptors())
+        interceptor->onConnectionClosed(channel, url);
+    return 0;
+}
+
+unsigned mzISystemMarshallerImplC::notifyConnectionEstablished(const mzChannelId &channel, const mzComStringC &url)
+{
+    for (const auto &interceptor : d->allInterceptors())
+        interceptor->onConnectionEstablished(channel, url);
+    return 0;
+}
+
+unsigned mzISystemMarshallerImplC::externalInvoke(const mzObjectId &target, const mzIIDS &iid,
+                                                  const mzComStringC &method, const mzComVariantArrayC &args)
+{
+    if (!target.isLocalThread()) {
+        MZCOM_LOG(s_log, mzComLogDebug,
+                  QStringLiteral("externalInvoke: no route to oid=%1, method=%2")
+                      .arg(target.toText(), method.toQString()));
+        return 1;
+    }
+    mzComPtrT<mzIExtInvokeInterceptor> interceptor = interceptorFor(iid);
+    if (!interceptor) {
+        MZCOM_LOG(s_log, mzComLogDebug,
+                  QStringLiteral("externalInvoke: no interceptor for iid=%1").arg(iid.toString().toQString()));
+        return 1;
+    }
+    mzComVariantArrayC result;
+    return interceptor->onExternalInvoke(target, iid, method, args, result);
+}
+
+unsigned mzISystemMarshallerImplC::registerExtInvoke(const mzIIDS &iid, mzIExtInvokeInterceptor *interceptor)
+{
+    mzISystemMarshallerImplCPrivate::Interceptor keep(interceptor);
+    mzISystemMarshallerImplCPrivate::Interceptor previous;
+    {
+        PWriteSpinLocker guard(&d->extInvokeLock);
+        previous = d->extInvokeHandlers.value(iid);
+        d->extInvokeHandlers.insert(iid, keep);
+    }
+    // The replaced interceptor goes outside the lock: its last release may
+    // run code that calls the marshaller.
+    previous.clear();
+    return 0;
+}
+
+unsigned mzISystemMarshallerImplC::unregisterExtInvoke(const mzIIDS &iid)
+{
+    mzISystemMarshallerImplCPrivate::Interceptor previous;
+    {
+        PWriteSpinLocker guard(&d->extInvokeLock);
+        previous = d->extInvokeHandlers.take(iid);
+    }
+    previous.clear();
+    return 0;
+}
+
+namespace {
+
+unsigned createSystemMarshaller(mzComDefaultClassFactory *factory, mzIUnknown *outer, mzComPtrC &out)
+{
+    out.clear();
+    if (outer)
+        return 1;
+    mzISystemMarshallerImplC *made = new mzISystemMarshallerImplC;
+    mzComPtrC keep(made->unknownInterface());
+    // The first marshaller registered is the process's one; a request racing
+    // with this one gets that same object from the factory.
+    factory->registerObject(mzISystemMarshaller::interfaceId(), keep.get());
+    return factory->createInstance(nullptr, mzISystemMarshaller::interfaceId(), out);
+}
+
+} // namespace
+
+mzComMarshalFactory::mzComMarshalFactory()
+{
+    registerCreator(mzISystemMarshaller::interfaceId(), &createSystemMarshaller);
+}
+
+mzComPtrC mzComMarshalFactoryCreate()
+{
+    return mzComPtrC(static_cast<mzComBaseC *>(new mzComMarshalFactory()));
+}
