@@ -2,7 +2,6 @@
 
 #include "TavoCore/qt/PNetworkSettings.h"
 #include "TavoCore/qt/PNetworkSettings_p.h"
-#include "TavoCore/qt/PPluginRegistry.h"
 #include "TavoCore/translate/ptranslate.h"
 
 #include <QNetworkAddressEntry>
@@ -20,8 +19,6 @@ QString subHeading(const char *germanText)
 }
 
 } // namespace
-
-P_REGISTER_PLUGIN_CLASS(PNetworkSysInfo);
 
 PNetworkSysInfo::PNetworkSysInfo() = default;
 

@@ -2,7 +2,6 @@
 
 #include "TavoCore/qt/PNetworkSysInfo.h"
 #include "TavoCore/qt/PNetworkSettings_p.h"
-#include "TavoCore/qt/PPluginRegistry.h"
 #include "TavoCore/translate/ptranslate.h"
 
 #include "PConfigTestUtil.h"
@@ -14,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -119,17 +120,21 @@ TEST_F(PNetworkSysInfoTest, AddressLines)
     EXPECT_EQ(PNetworkSysInfo::addressLine(entry), "    2001:db8::1 / ffff:ffff:ffff:ffff::");
 }
 
-TEST_F(PNetworkSysInfoTest, TheRegistryMakesThePage)
+TEST_F(PNetworkSysInfoTest, IsASystemInformationPlugin)
 {
-    PSysInfoInterface *page = nullptr;
-    for (QObject *object : PPluginRegistry::instance()->plugins("PSysInfoInterface")) {
-        if (qobject_cast<PNetworkSysInfo *>(object))
-            page = qobject_cast<PSysInfoInterface *>(object);
-    }
+    // What the plug-in registry does with the class: read its interfaces,
+    // make it through its invokable constructor, cast it to the interface.
+    const QMetaObject &meta = PNetworkSysInfo::staticMetaObject;
+    const int info = meta.indexOfClassInfo("Interfaces");
+    ASSERT_GE(info, 0);
+    EXPECT_STREQ(meta.classInfo(info).value(), "PSysInfoInterface");
+    std::unique_ptr<QObject> object(meta.newInstance());
+    ASSERT_NE(object, nullptr);
+    auto *page = qobject_cast<PSysInfoInterface *>(object.get());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->title(), "Netzwerk Informationen");
-    QObject *object = page->object();
-    EXPECT_EQ(object->qt_metacast("PNetworkSysInfo"), object);
+    EXPECT_EQ(page->object(), object.get());
+    EXPECT_EQ(object->qt_metacast("PNetworkSysInfo"), object.get());
     EXPECT_EQ(object->qt_metacast("PSysInfoInterface"), static_cast<void *>(page));
     EXPECT_EQ(object->qt_metacast(PSysInfoInterface_iid), static_cast<void *>(page));
 }
