@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHostInfo>
+#include <QMetaClassInfo>
 #include <QNetworkInterface>
 #include <QTemporaryDir>
 
