@@ -12,7 +12,6 @@
 #include <QBuffer>
 #include <QHash>
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>

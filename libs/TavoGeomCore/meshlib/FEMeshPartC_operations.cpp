@@ -7,6 +7,8 @@
 #include "TavoGeomCore/meshlib/FEMeshThreadLineC.h"
 #include "math/constructions3d.h"
 
+#include <QHash>
+
 #include <cmath>
 #include <vector>
 
@@ -32,11 +34,32 @@ FEMeshFloat3 transformDirection(const matrixC4x4 &m, const vectorC3d &origin, co
     return toFloat3(m.transformPoint(toDouble3(n)) - origin);
 }
 
+// Entity id -> copy. Ids come from the part's counters, so they fit a table
+// of the counter's size; any other id goes to a hash.
 template <class T>
-T *mapped(const std::vector<T *> &map, int id)
+class IdMap
 {
-    return id >= 0 && std::size_t(id) < map.size() ? map[std::size_t(id)] : nullptr;
-}
+public:
+    explicit IdMap(int nextId) : m_table(std::size_t(qMax(nextId, 1)), nullptr) {}
+
+    void insert(int id, T *copy)
+    {
+        if (id >= 0 && std::size_t(id) < m_table.size())
+            m_table[std::size_t(id)] = copy;
+        else
+            m_other.insert(id, copy);
+    }
+    T *value(int id) const
+    {
+        if (id >= 0 && std::size_t(id) < m_table.size())
+            return m_table[std::size_t(id)];
+        return m_other.value(id, nullptr);
+    }
+
+private:
+    std::vector<T *> m_table;
+    QHash<int, T *> m_other;
+};
 
 } // namespace
 
@@ -206,8 +229,8 @@ void FEMeshPartC::addMesh(FEMeshPartC *source)
     }
 
     // Old ids -> new entities.
-    std::vector<FEMeshEdgeC *> edgeMap(std::size_t(qMax(source->nextEdgeId, 1)), nullptr);
-    std::vector<FEMeshVertexC *> vertexMap(std::size_t(qMax(source->nextVertexId, 1)), nullptr);
+    IdMap<FEMeshEdgeC> edgeMap(source->nextEdgeId);
+    IdMap<FEMeshVertexC> vertexMap(source->nextVertexId);
 
     manifold = firstFace ? true : source->manifold;
 
@@ -215,8 +238,7 @@ void FEMeshPartC::addMesh(FEMeshPartC *source)
         FEMeshEdgeC *copy = newEdge();
         copy->smooth = e->smooth;
         appendEdge(copy);
-        if (e->id >= 0 && std::size_t(e->id) < edgeMap.size())
-            edgeMap[std::size_t(e->id)] = copy;
+        edgeMap.insert(e->id, copy);
     }
 
     source->vertexHash.forEachVertex([&](const FEMeshVertexC *v) {
@@ -224,10 +246,9 @@ void FEMeshPartC::addMesh(FEMeshPartC *source)
         if (scale != 1.0f)
             p *= scale;
         FEMeshVertexC *copy = findOrCreateVertex(p);
-        if (v->id >= 0 && std::size_t(v->id) < vertexMap.size())
-            vertexMap[std::size_t(v->id)] = copy;
+        vertexMap.insert(v->id, copy);
         for (const FEMeshEdgeC *e : v->edges) {
-            if (FEMeshEdgeC *edge = mapped(edgeMap, e->id))
+            if (FEMeshEdgeC *edge = edgeMap.value(e->id))
                 copy->edges.append(edge);
         }
     });
@@ -249,7 +270,7 @@ void FEMeshPartC::addMesh(FEMeshPartC *source)
             if (!src)
                 continue;
             do {
-                FEMeshVertexC *vertex = src->vertex ? mapped(vertexMap, src->vertex->id) : nullptr;
+                FEMeshVertexC *vertex = src->vertex ? vertexMap.value(src->vertex->id) : nullptr;
                 FEMeshHalfEdgeC *he = newHalfEdge(vertex, loop);
                 he->normal = src->normal;
                 if (FEMeshHalfEdgeC *first = loop->halfEdge) {
@@ -263,7 +284,7 @@ void FEMeshPartC::addMesh(FEMeshPartC *source)
                     he->next = he->prev = he;
                 }
                 if (const FEMeshEdgeC *srcEdge = src->edge) {
-                    FEMeshEdgeC *edge = mapped(edgeMap, srcEdge->id);
+                    FEMeshEdgeC *edge = edgeMap.value(srcEdge->id);
                     he->edge = edge;
                     if (edge && srcEdge->he1 == src)
                         edge->he1 = he;
