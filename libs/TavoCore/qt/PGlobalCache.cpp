@@ -8,6 +8,7 @@
 #include "TavoCore/qt/PRecursiveMutex.h"
 #include "TavoCore/qt/PSyncedFileEngine.h"
 
+#include <QAtomicInt>
 #include <QCache>
 #include <QDir>
 #include <QHash>
@@ -80,8 +81,12 @@ bool belowRoot(const QString &native, const QString &root, QString *relative = n
     return true;
 }
 
+// Whether stopAtApplicationEnd waits for the end of the application.
+QAtomicInt s_stopRegistered;
+
 void stopAtApplicationEnd()
 {
+    s_stopRegistered.storeRelease(0);
     if (PGlobalCache *cache = PGlobalCache::existing()) {
         cache->stopCleanup();
         cache->checkPool()->waitForDone();
@@ -637,7 +642,8 @@ void PGlobalCache::startCleanup()
         return;
     d->cleanupThread = new PGlobalCacheCleanup(this);
     d->cleanupThread->start(QThread::InheritPriority);
-    registerPostRoutine(&stopAtApplicationEnd, 0);
+    if (s_stopRegistered.testAndSetOrdered(0, 1))
+        registerPostRoutine(&stopAtApplicationEnd, 0);
 }
 
 void PGlobalCache::stopCleanup()

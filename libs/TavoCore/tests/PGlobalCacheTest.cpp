@@ -89,10 +89,10 @@ TEST_F(PGlobalCacheTest, FailedSeekReopensTheFileAndReplacesTheEngine)
 TEST_F(PGlobalCacheTest, ReopenBudgetFollowsNumRetries)
 {
     const QString path = serverFile(QStringLiteral("gone.bin"));
-    for (const auto &[retries, minimumMs, maximumMs] : {std::tuple{1, 0, 150}, std::tuple{4, 450, 100000}}) {
+    for (const auto &[retries, minimumMs, maximumMs] : {std::tuple{1, 0, 300}, std::tuple{3, 600, 100000}}) {
         changeSettings([retries = retries](PGlobalCache::Settings &s) {
             s.numRetries = retries;
-            s.retryWaitMs = 150;
+            s.retryWaitMs = 300;
         });
         QAbstractFileEngine *engine = PAbstractFileEngine::createPlatformEngine(path);
         QElapsedTimer timer;
