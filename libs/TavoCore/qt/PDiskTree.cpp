@@ -66,28 +66,44 @@ PDiskTreeNode::~PDiskTreeNode() = default;
 const QByteArray &PDiskTreeNode::getKey(int i, bool *error)
 {
     if (i < 0 || i >= int(entries.size())) {
-        tree->fail(QStringLiteral("i out of bounds"));
+        PSTORAGE_ERROR(s_log, QStringLiteral("i out of bounds"));
         if (error)
             *error = true;
         return emptyKey();
     }
     PDiskTreeEntry &entry = entries[i];
-    if (entry.key.isEmpty() && !entry.keyRef.isNone())
-        entry.key = tree->strings.getString(entry.keyRef, error);
+    if (!entry.hasKey())
+        entry.setKey(tree->strings.getString(entry.keyRef, error));
     return entry.key;
+}
+
+quint64 PDiskTreeEntry::prefixOf(const QByteArray &key)
+{
+    uchar bytes[8] = {};
+    memcpy(bytes, key.constData(), size_t(qMin<qsizetype>(8, key.size())));
+    return qFromBigEndian<quint64>(bytes);
 }
 
 int PDiskTreeNode::lowerBound(const QByteArray &key, PDiskTreeCompare compare, bool *error)
 {
-    if (count <= 0 || compare(getKey(0, error), key) >= 0)
+    // With the bytewise order, differing prefixes decide without the keys.
+    const bool bytewise = compare == compareBytes;
+    const quint64 keyPrefix = bytewise ? PDiskTreeEntry::prefixOf(key) : 0;
+    auto compareAt = [&](int i) {
+        const PDiskTreeEntry &entry = entries[size_t(i)];
+        if (bytewise && entry.hasKey() && entry.prefix != keyPrefix)
+            return entry.prefix < keyPrefix ? -1 : 1;
+        return compare(getKey(i, error), key);
+    };
+    if (count <= 0 || compareAt(0) >= 0)
         return 0;
-    if (compare(getKey(count - 1, error), key) < 0)
+    if (compareAt(count - 1) < 0)
         return count;
     int lo = 0;
     int hi = count - 1;
     while (hi - lo > 1) {
         const int mid = (lo + hi) / 2;
-        if (compare(getKey(mid, error), key) < 0)
+        if (compareAt(mid) < 0)
             lo = mid;
         else
             hi = mid;
@@ -141,7 +157,7 @@ bool PDiskTreeNode::read(qint64 offset)
     for (PDiskTreeEntry &entry : entries) {
         switch (tree->layout) {
         case PBTreeOnDiskPrivate::layoutA:
-            entry.key = QByteArray(p, qsizetype(qstrnlen(p, uint(k))));
+            entry.setKey(QByteArray(p, qsizetype(qstrnlen(p, uint(k)))));
             entry.keyRef = StringPos();
             p += k;
             break;
@@ -149,7 +165,7 @@ bool PDiskTreeNode::read(qint64 offset)
             const qint32 length = takeInt32(p);
             if (length < 0 || length > k) // no key may be read from outside its slot
                 return false;
-            entry.key = QByteArray(p, length);
+            entry.setKey(QByteArray(p, length));
             entry.keyRef = StringPos();
             p += k;
             break;
@@ -666,7 +682,9 @@ int PBTreeOnDiskPrivate::insertRec(const QByteArray &key, qint64 value, qint64 a
 int PBTreeOnDiskPrivate::insertStep(const QByteArray &key, qint64 value, qint64 a, int depth)
 {
     if (a == -1) {
-        carried = PDiskTreeEntry{value, key, StringPos()};
+        carried = PDiskTreeEntry();
+        carried.value = value;
+        carried.setKey(key);
         carriedRight = -1;
         return carryUp;
     }

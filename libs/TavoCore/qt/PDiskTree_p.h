@@ -36,9 +36,23 @@ struct StringPos {
 };
 
 struct PDiskTreeEntry {
+    // The key's first eight bytes as one number (big-endian, zero-padded):
+    // two keys whose prefixes differ compare as their prefixes do, so a
+    // search through a node mostly reads the entries and not the keys.
+    static quint64 prefixOf(const QByteArray &key);
+    void setKey(const QByteArray &k)
+    {
+        key = k;
+        prefix = prefixOf(k);
+    }
+    // The key is in memory (not only in the string table), and so is its
+    // prefix.
+    bool hasKey() const { return !key.isEmpty() || keyRef.isNone(); }
+
     qint64 value = -1;
     QByteArray key; // may be empty while the key still lies in the string table
     StringPos keyRef;
+    quint64 prefix = 0;
 };
 
 using PDiskTreeCompare = int (*)(const QByteArray &, const QByteArray &);

@@ -161,6 +161,23 @@ TEST_F(PFileIoPagedCTest, PageCacheLimits)
         EXPECT_EQ(back, QByteArray(64, 'a') + QByteArray(64, 'b'));
         EXPECT_TRUE(io->isValid());
     }
+    {
+        // Saved pages rewritten: their copies stay within the limit as well.
+        PRefPtr<PFileIoPagedC> io = openPaged(path("copies.bin"), QIODevice::ReadWrite, 64, 1);
+        io->write(QByteArray(64 * 4, 'o'));
+        ASSERT_TRUE(io->flush());
+        io->seekTo(0);
+        io->write(QByteArray(64 * 4, 'n'));
+        int inMemory = 0;
+        for (const PageTableItemC &page : io->pageTable())
+            inMemory += page.data.isEmpty() ? 0 : 1;
+        EXPECT_LE(inMemory, 1);
+        ASSERT_TRUE(io->flush());
+        io->seekTo(0);
+        QByteArray back;
+        EXPECT_EQ(io->read(back, 64 * 4), 64 * 4);
+        EXPECT_EQ(back, QByteArray(64 * 4, 'n'));
+    }
     PRefPtr<PFileIoPagedC> io = openPaged(path("none.bin"), QIODevice::ReadWrite, 64, 0);
     EXPECT_EQ(io->write(QByteArrayLiteral("x")), -1);
     EXPECT_FALSE(io->isValid());
