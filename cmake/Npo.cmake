@@ -14,6 +14,21 @@
 # shared library.
 
 set_property(GLOBAL PROPERTY NPO_LIBRARIES "")
+
+# The moc step of a target runs only when a file it already knew changed, so a
+# header that arrives with a merge or a checkout would never be moc'ed. When
+# the glob finds another set of files, drop the step's stamp so it runs again.
+function(npo_autogen_follows_sources target bindir srcs)
+  set(list_file "${bindir}/${target}_sources.txt")
+  set(old "")
+  if(EXISTS "${list_file}")
+    file(READ "${list_file}" old)
+  endif()
+  if(NOT old STREQUAL "${srcs}")
+    file(WRITE "${list_file}" "${srcs}")
+    file(REMOVE "${bindir}/${target}_autogen/timestamp")
+  endif()
+endfunction()
 set_property(GLOBAL PROPERTY NPO_TEST_DIRS "")
 
 function(npo_add_library name)
@@ -34,11 +49,7 @@ function(npo_add_library name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON POSITION_INDEPENDENT_CODE ON)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/libs" "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${A_DEPS})
-  # A file that changes whenever the glob finds other files, so that the
-  # moc step runs again for headers that arrive with a merge or a checkout.
-  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_sources.txt")
-  file(CONFIGURE OUTPUT "${list_file}" CONTENT "${srcs}")
-  set_property(TARGET ${name} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS "${list_file}")
+  npo_autogen_follows_sources(${name} "${CMAKE_CURRENT_BINARY_DIR}" "${srcs}")
   set_property(GLOBAL APPEND PROPERTY NPO_LIBRARIES ${name})
   if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/tests")
     set_property(GLOBAL APPEND PROPERTY NPO_TEST_DIRS "${name}|${CMAKE_CURRENT_SOURCE_DIR}/tests|${A_GUI}")
@@ -63,6 +74,7 @@ function(npo_add_library_tests)
     set(exe test_${lib})
     add_executable(${exe} ${tsrcs} "${PROJECT_SOURCE_DIR}/cmake/testmain.cpp")
     set_target_properties(${exe} PROPERTIES AUTOMOC ON AUTORCC ON)
+    npo_autogen_follows_sources(${exe} "${CMAKE_CURRENT_BINARY_DIR}" "${tsrcs}")
     target_include_directories(${exe} PRIVATE "${dir}")
     target_compile_definitions(${exe} PRIVATE
       NPO_TEST_DATA="${dir}/data"

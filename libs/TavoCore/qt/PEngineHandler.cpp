@@ -3,15 +3,28 @@
 #include "TavoCore/mzcom/mzComAtomic.h"
 #include "TavoCore/mzcom/mzComLog.h"
 #include "TavoCore/qt/PAbstractFileEngine.h"
+#include "TavoCore/qt/PCachedFileEngine.h"
+#include "TavoCore/qt/PConfig.h"
+#include "TavoCore/qt/PConfigValImpl.h"
 #include "TavoCore/qt/PFSFallbackEngine.h"
 #include "TavoCore/qt/PFSMountInjectionEngine.h"
 #include "TavoCore/qt/PMappedFilesystemEngine.h"
+#include "TavoCore/qt/PGlobalCache.h"
 #include "TavoCore/qt/PPathName.h"
+#include "TavoCore/qt/PSyncedFileEngine.h"
 
 #include <QDir>
 #include <QRegularExpression>
 
+#include <climits>
+
 MZCOM_LOG_CATEGORY(s_log, "tessaro.libs.TavoCore.qt");
+
+// The folder below the data folder that the file cache serves unless the
+// configuration names another root.
+#ifndef NPO_CACHE_ROOT_FOLDER
+#define NPO_CACHE_ROOT_FOLDER "libs"
+#endif
 
 namespace {
 
@@ -273,7 +286,21 @@ PAbstractFileEngine *PEngineHandler::createStandardEngine(const QString &path) c
         if (searched)
             return engine;
     }
-    return new PFileEngineDelegate(PAbstractFileEngine::createPlatformEngine(path));
+    QAbstractFileEngine *engine = PAbstractFileEngine::createPlatformEngine(path);
+    if (m_useCacheFs.loadAcquire() && !path.startsWith(u':')) {
+        const QString native = QDir::toNativeSeparators(normalizePathText(path, false));
+        switch (PGlobalCache::instance()->engineChoice(native)) {
+        case PGlobalCache::SyncedEngine:
+            engine = new PSyncedFileEngine(engine);
+            break;
+        case PGlobalCache::CachedEngine:
+            engine = new PCachedFileEngine(engine);
+            break;
+        case PGlobalCache::PlainEngine:
+            break;
+        }
+    }
+    return new PFileEngineDelegate(engine);
 }
 
 // The search-path form name:relative/path. Sets searched when the prefix has
@@ -356,6 +383,154 @@ bool PEngineHandler::findMount(const QString &path, PMountInfo &info) const
 void PEngineHandler::rebuildMounts()
 {
     m_mounts.rebuild();
+}
+
+// ---------------------------------------------------------------------------
+// Configuration
+
+bool PEngineHandler::useCacheFs() const
+{
+    return m_useCacheFs.loadAcquire();
+}
+
+void PEngineHandler::setUseCacheFs(bool on)
+{
+    m_useCacheFs.storeRelease(on ? 1 : 0);
+}
+
+namespace {
+
+const QString AutomountBlock = QStringLiteral("AUTOMOUNT");
+const QString FilesystemsBlock = QStringLiteral("FILESYSTEMS");
+
+QStringList fieldsOf(const PRefPtr<PConfig> &config, const QString &key, const QString &block)
+{
+    return config->value(key, block)->toStringList(u',', u'"');
+}
+
+// The host program's name without folder and from its first "." on.
+QString programBaseName()
+{
+    const QString name = fileNameOf(executablePath());
+    return name.left(name.indexOf(u'.'));
+}
+
+} // namespace
+
+bool PEngineHandler::readConfig(const QString &path)
+{
+    const PRefPtr<PConfig> config = PConfig::createFromFile(path, true);
+
+    // Families of overlay mounts, one per matching folder entry.
+    if (config->hasBlock(AutomountBlock)) {
+        QStringList keys;
+        config->findKeys(AutomountBlock, QStringLiteral("OVERLAY"), keys);
+        for (const QString &key : std::as_const(keys)) {
+            const QStringList fields = fieldsOf(config, key, AutomountBlock);
+            if (fields.size() < 4) {
+                MZCOM_LOG(s_log, mzComLogWarn, QStringLiteral("automount %1 needs four fields").arg(key));
+                continue;
+            }
+            QDir folder(expandVariables(fields.at(0)));
+            const QFileInfoList entries = folder.entryInfoList(QStringList{fields.at(1)},
+                                                               QDir::AllEntries | QDir::NoDotAndDotDot);
+            for (const QFileInfo &entry : entries) {
+                QString mountPoint = fields.at(3);
+                QString target = fields.at(2);
+                for (QString *text : {&mountPoint, &target}) {
+                    text->replace(QLatin1String("%f"), entry.absoluteFilePath());
+                    text->replace(QLatin1String("%b"), entry.baseName());
+                }
+                mount(PMountKind::Overlay, mountPoint, target);
+            }
+        }
+    }
+
+    const QStringList mountPoints = config->items(FilesystemsBlock);
+    for (const QString &mountPoint : mountPoints) {
+        const QStringList fields = fieldsOf(config, mountPoint, FilesystemsBlock);
+        if (fields.size() < 2 || fields.at(0).isEmpty()) {
+            MZCOM_LOG(s_log, mzComLogWarn, QStringLiteral("file system %1 needs a type and a target").arg(mountPoint));
+            continue;
+        }
+        switch (fields.at(0).at(0).unicode()) {
+        case u'o':
+            mount(PMountKind::Overlay, mountPoint, fields.at(1));
+            break;
+        case u'm':
+            mount(PMountKind::Mapped, mountPoint, fields.at(1));
+            break;
+        case u'l':
+            mount(PMountKind::Link, mountPoint, fields.at(1));
+            break;
+        default:
+            break;
+        }
+    }
+    rebuildMounts();
+
+    // The program's own block replaces the general one entirely.
+    QString block = QStringLiteral("CACHEFS(%1)").arg(programBaseName());
+    if (!config->hasBlock(block)) {
+        block = QStringLiteral("CACHEFS");
+        if (!config->hasBlock(block))
+            return true;
+    }
+    const auto value = [&config, &block](const char *key, const QString &defaultText) {
+        return config->value(QLatin1String(key), block, defaultText);
+    };
+    if (!value("USECACHEFS", QStringLiteral("0"))->toBool()) {
+        setUseCacheFs(false);
+        return true;
+    }
+
+    PGlobalCache *cache = PGlobalCache::instance();
+    PGlobalCache::Settings settings = cache->settings();
+    const auto number = [&value](const char *key, const char *defaultText) {
+        return value(key, QLatin1String(defaultText))->toInt();
+    };
+    // Seconds to milliseconds without overflow; not positive is refused later.
+    const auto milliseconds = [&number](const char *key, const char *defaultText) {
+        return int(qBound(qint64(0), qint64(number(key, defaultText)) * 1000, qint64(INT_MAX)));
+    };
+    settings.enabled = true;
+    settings.dataFlushMs = milliseconds("DATAFLUSHSECONDS", "60");
+    settings.cacheFlushMs = milliseconds("CACHEFLUSHSECONDS", "60");
+    settings.blockCacheSize = number("LRUCACHESIZE", "50000000");
+    settings.smallCacheSize = number("SMALLCACHESIZE", "50000000");
+    settings.blockSize = number("LRUBLOCKSIZE", "16384");
+    settings.smallFileSize = number("SMALLFILESIZE", "16384");
+    settings.useNotify = number("USENOTIFY", "0") != 0;
+    settings.notifyPort = quint16(number("NOTIFYPORT", "9011"));
+    settings.numRetries = number("NUMRETRIES", "20");
+    settings.retryWaitMs = quint32(qMax(number("RETRYWAIT", "1000"), 0));
+    const QString root = value("CACHEROOT", QStringLiteral("$TESSARO_DATA/" NPO_CACHE_ROOT_FOLDER))->toPathString();
+    settings.cacheRoot = QDir::toNativeSeparators(normalizePathText(root, false));
+    settings.noCachePattern = value("NOCACHE", QString())->toString();
+    settings.syncLocalPattern = value("SYNCLOCAL", QString())->toString();
+    settings.cachePattern = value("CACHE", QString())->toString();
+    settings.syncCheckMs = milliseconds("SYNCCHECKSECONDS", "600");
+    settings.maxSyncThreads = number("MAXSYNCTHREADS", "25");
+    const QString syncDir = value("SYNCDIR", settings.syncDir)->toString();
+    settings.syncDir = normalizePathText(expandVariables(syncDir), false);
+    cache->setSettings(settings);
+    setUseCacheFs(true);
+
+    // A folder that cannot be made shows when the first copy fails.
+    QDir().mkpath(settings.syncDir);
+    cache->startCleanup();
+    return true;
+}
+
+bool loadFileSystemConfig(const QString &path)
+{
+    return PEngineHandler::instance()->readConfig(path);
+}
+
+void invalidateCachedFile(const QString &path)
+{
+    if (PGlobalCache *cache = PGlobalCache::existing())
+        cache->invalidate(QDir::fromNativeSeparators(expandVariables(path)), true);
 }
 
 // ---------------------------------------------------------------------------

@@ -101,6 +101,18 @@ public:
     // are dropped. Cheap when none are remembered.
     static void folderChanged();
 
+    // Whether files below the cache root are served by the global cache's
+    // cached or synced engines; off until the file-system configuration
+    // switches it on.
+    bool useCacheFs() const;
+    void setUseCacheFs(bool on);
+
+    // Reads a file-system configuration: the mounts of its blocks AUTOMOUNT
+    // and FILESYSTEMS, then the file cache from the block
+    // "CACHEFS(<program name>)" or else CACHEFS. Always true; an unreadable
+    // file mounts nothing and leaves the cache off.
+    bool readConfig(const QString &path);
+
 private:
     friend class PAbstractFileEngineHandler;
     template <class> friend struct mzComLazyDefaultCreate;
@@ -134,5 +146,16 @@ private:
     mutable QHash<QString, QString> m_lookupCache;
     mutable QAtomicInt m_directoryCacheFilled;
 
+    QAtomicInt m_useCacheFs;
+
     QtHook *m_hook;
 };
+
+// Reads the file-system configuration at start-up, normally
+// "$TESSARO_SETUP/filesystems.cfg", into the process's engine handler.
+bool loadFileSystemConfig(const QString &path);
+
+// Drops what the global file cache holds for the path (variables expanded,
+// separators made '/') and sends a change notice for it to the other
+// clients. Nothing is held when no cache exists yet.
+void invalidateCachedFile(const QString &path);

@@ -1,8 +1,11 @@
 #include "TavoCore/qt/PMemoryFileEngine.h"
 
+#include "TavoCore/mzcom/mzComLog.h"
+
 #include <cstring>
 
-PMemoryFileEngine::PMemoryFileEngine() = default;
+PMemoryFileEngine::PMemoryFileEngine(mzComLogCategory *traceCategory) : m_traceCategory(traceCategory) { }
+
 PMemoryFileEngine::~PMemoryFileEngine() = default;
 
 bool PMemoryFileEngine::openBuffer(const QByteArray &content)
@@ -147,23 +150,31 @@ bool PMemoryFileEngine::unread(const char *data, qint64 count)
     return true;
 }
 
-void PMemoryFileEngine::traceRead(const char *, qint64, qint64) const { }
+void PMemoryFileEngine::traceRead(const char *data, qint64 maxlen, qint64 result) const
+{
+    MZCOM_LOG(*m_traceCategory, mzComLogTrace,
+              QStringLiteral("%4: read(%1,%2)=%3")
+                      .arg(QString::fromLatin1(data, qMax<qint64>(result, 0)))
+                      .arg(maxlen)
+                      .arg(result)
+                      .arg(traceName()));
+}
 
-QString PMemoryFileEngine::nameOfKind(const QString &name, FileName kind)
+QString engineFileName(const QString &name, QAbstractFileEngine::FileName kind)
 {
     switch (kind) {
-    case DefaultName:
-    case AbsoluteName:
-    case AbsoluteLinkTarget:
-    case CanonicalName:
+    case QAbstractFileEngine::DefaultName:
+    case QAbstractFileEngine::AbsoluteName:
+    case QAbstractFileEngine::AbsoluteLinkTarget:
+    case QAbstractFileEngine::CanonicalName:
         return name;
-    case BaseName: {
+    case QAbstractFileEngine::BaseName: {
         const qsizetype slash = name.lastIndexOf(u'/');
         return slash < 0 ? name : name.mid(slash + 1);
     }
-    case PathName:
-    case AbsolutePathName:
-    case CanonicalPathName:
+    case QAbstractFileEngine::PathName:
+    case QAbstractFileEngine::AbsolutePathName:
+    case QAbstractFileEngine::CanonicalPathName:
         return name.left(name.lastIndexOf(u'/') + 1);
     default:
         return QString();

@@ -8,10 +8,17 @@
 
 #include <QBuffer>
 
+struct mzComLogCategory;
+
+// The name forms of a file whose default (and absolute) name is name: the
+// part after the last "/" as base name, the part up to it as path.
+QString engineFileName(const QString &name, QAbstractFileEngine::FileName kind);
+
 class PMemoryFileEngine : public PAbstractFileEngine
 {
 public:
-    PMemoryFileEngine();
+    // Reads are traced in the category, under the name traceName() gives.
+    explicit PMemoryFileEngine(mzComLogCategory *traceCategory);
     ~PMemoryFileEngine() override;
 
     bool close() override;
@@ -45,19 +52,18 @@ public:
     // The next reads return the bytes first, in their order.
     bool unread(const char *data, qint64 count) override;
 
-    // The name forms of a file whose default (and absolute) name is name.
-    static QString nameOfKind(const QString &name, FileName kind);
-
 protected:
     // Puts the content into the buffer and opens it for reading.
     bool openBuffer(const QByteArray &content);
     QBuffer &buffer() { return m_buffer; }
     const QBuffer &buffer() const { return m_buffer; }
 
-    // Called after every read and line read with what was delivered; the
-    // engines write their trace line here.
-    virtual void traceRead(const char *data, qint64 maxlen, qint64 result) const;
+    // The name in the trace line of every read and line read.
+    virtual QString traceName() const = 0;
 
 private:
+    void traceRead(const char *data, qint64 maxlen, qint64 result) const;
+
     QBuffer m_buffer;
+    mzComLogCategory *m_traceCategory;
 };

@@ -384,7 +384,10 @@ void PZipFileEngineHandler::timerEvent(QTimerEvent *event)
 // PZipFileEngine
 
 PZipFileEngine::PZipFileEngine(PZipFileDir *dir, const QString &archivePath, const QString &innerPath)
-    : m_dir(dir), m_archivePath(archivePath), m_innerPath(PZipFileDir::normalizeInnerPath(innerPath))
+    : PMemoryFileEngine(&s_ioLog),
+      m_dir(dir),
+      m_archivePath(archivePath),
+      m_innerPath(PZipFileDir::normalizeInnerPath(innerPath))
 {
 }
 
@@ -458,7 +461,7 @@ QAbstractFileEngine::FileFlags PZipFileEngine::fileFlags(FileFlags) const
 
 QString PZipFileEngine::fileName(FileName file) const
 {
-    return nameOfKind(m_archivePath + QStringLiteral("!/") + m_innerPath, file);
+    return engineFileName(m_archivePath + QStringLiteral("!/") + m_innerPath, file);
 }
 
 QDateTime PZipFileEngine::fileTime(FileTime) const
@@ -471,14 +474,9 @@ QAbstractFileEngine::Iterator *PZipFileEngine::beginEntryList(QDir::Filters filt
     return new PZipFileEngineIterator(m_dir, m_innerPath, filters, filterNames);
 }
 
-void PZipFileEngine::traceRead(const char *data, qint64 maxlen, qint64 result) const
+QString PZipFileEngine::traceName() const
 {
-    MZCOM_LOG(s_ioLog, mzComLogTrace,
-              QStringLiteral("%4: read(%1,%2)=%3")
-                      .arg(QString::fromLatin1(data, qMax<qint64>(result, 0)))
-                      .arg(maxlen)
-                      .arg(result)
-                      .arg(m_innerPath));
+    return m_innerPath;
 }
 
 // ---------------------------------------------------------------------------

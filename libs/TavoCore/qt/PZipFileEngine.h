@@ -142,7 +142,7 @@ public:
     Iterator *beginEntryList(QDir::Filters filters, const QStringList &filterNames) override;
 
 protected:
-    void traceRead(const char *data, qint64 maxlen, qint64 result) const override;
+    QString traceName() const override;
 
 private:
     PZipFileDir *m_dir;

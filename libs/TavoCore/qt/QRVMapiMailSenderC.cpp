@@ -182,6 +182,9 @@ uint32_t QRVMapiMailSenderC::sendMail(const QString &to, const QString &subject,
     recipient.ulRecipClass = MAPI_TO;
     recipient.lpszName = recipientName.data();
     recipient.lpszAddress = recipientAddress.data();
+    // The mail program fills in the sender.
+    MapiRecipDesc originator = {};
+    originator.ulRecipClass = MAPI_ORIG;
 
     std::vector<QByteArray> paths, names;
     paths.reserve(size_t(attachments.size()));
@@ -190,7 +193,7 @@ uint32_t QRVMapiMailSenderC::sendMail(const QString &to, const QString &subject,
     for (qsizetype i = 0; i < attachments.size(); ++i) {
         const PPathName path(attachments.at(i));
         paths.push_back(path.native().toLocal8Bit());
-        names.push_back(path.fileName().toLocal8Bit());
+        names.push_back(path.name().native().toLocal8Bit());
         MapiFileDesc &file = files[size_t(i)];
         file.nPosition = 0xFFFFFFFFu;
         file.lpszPathName = paths.back().data();
@@ -200,6 +203,7 @@ uint32_t QRVMapiMailSenderC::sendMail(const QString &to, const QString &subject,
     MapiMessage message = {};
     message.lpszSubject = subjectText.data();
     message.lpszNoteText = noteText.data();
+    message.lpOriginator = &originator;
     message.nRecipCount = 1;
     message.lpRecips = &recipient;
     message.nFileCount = uint32_t(files.size());

@@ -45,6 +45,7 @@ struct FakeMailProgram
     static inline uint32_t logonFlags = 0;
     static inline uint32_t sendFlags = 0;
     static inline LHANDLE sessionSeen = 0;
+    static inline uint32_t fileCount = 0;
     static inline QStringList recorded;
 
     static uint32_t logon(uintptr_t, char *profile, char *password, uint32_t flags, uint32_t, LHANDLE *session)
@@ -67,7 +68,12 @@ struct FakeMailProgram
         sendFlags = flags;
         recorded.clear();
         recorded << QString::fromLocal8Bit(message->lpszSubject) << QString::fromLocal8Bit(message->lpszNoteText);
-        EXPECT_EQ(message->lpOriginator, nullptr);
+        // An empty originator: the mail program names the sender.
+        const MapiRecipDesc *originator = message->lpOriginator;
+        EXPECT_TRUE(originator && originator->ulRecipClass == MAPI_ORIG && !originator->lpszName
+                    && !originator->lpszAddress && !originator->ulEIDSize && !originator->lpEntryID);
+        EXPECT_EQ(message->nFileCount == 0, message->lpFiles == nullptr);
+        fileCount = message->nFileCount;
         for (uint32_t i = 0; i < message->nRecipCount; ++i) {
             const MapiRecipDesc &r = message->lpRecips[i];
             recorded << QString("%1|%2|%3").arg(r.ulRecipClass).arg(r.lpszName, r.lpszAddress);
@@ -171,8 +177,16 @@ TEST_F(QRVMapiMailSender, SendMail)
     EXPECT_EQ(FakeMailProgram::recorded,
               QStringList({"Betreff", "Text", "1|ann@example.org|SMTP:ann@example.org",
                            "4294967295|/data/a.txt|a.txt", "4294967295|/data/sub/b.bin|b.bin"}));
+    EXPECT_EQ(FakeMailProgram::fileCount, 2u);
     EXPECT_EQ(mapi.sendMail("ann@example.org", "s", "t", QString("/x/y.pdf")), 0u);
     EXPECT_EQ(FakeMailProgram::recorded.last(), "4294967295|/x/y.pdf|y.pdf");
+    // The single-attachment form passes its path even when it is empty.
+    EXPECT_EQ(mapi.sendMail("ann@example.org", "s", "t", QString()), 0u);
+    EXPECT_EQ(FakeMailProgram::fileCount, 1u);
+    EXPECT_EQ(FakeMailProgram::recorded.last(), "4294967295||");
+    EXPECT_EQ(mapi.sendMail("ann@example.org", "s", "t", QStringList()), 0u);
+    EXPECT_EQ(FakeMailProgram::fileCount, 0u);
+    EXPECT_FALSE(mapi.hasError());
 
     const struct
     {

@@ -1,6 +1,8 @@
 #include "TavoGeomCore/importlib/stl.h"
 
 #include "TavoCore/qt/PConfigService.h"
+#include "TavoCore/qt/PMessage.h"
+#include "TavoCore/translate/ptranslate.h"
 #include "TavoGeomCore/meshlib/FEMeshLog.h"
 #include "TavoGeomCore/meshlib/stlImporterI.h"
 
@@ -54,11 +56,15 @@ bool startsWithNoCase(const char *word, int length, const char *prefix)
     return true;
 }
 
+// Tells the user, in the user's language, and the log, in English.
 void reportLimit(QIODevice *device, int maxTriangles)
 {
     QString prefix;
     if (auto *file = qobject_cast<QFile *>(device))
         prefix = QStringLiteral("%1: ").arg(QFileInfo(file->fileName()).fileName());
+    showError(prefix + translateText(QStringLiteral("Es können nur Dateien mit bis zu %1 Dreiecken gelesen werden"),
+                                     QStringLiteral("npordoscope"))
+                           .arg(maxTriangles));
     FEMESH_LOG(FEMeshLog::Error,
                prefix + QStringLiteral("Only files with up to %1 triangles can be read").arg(maxTriangles));
 }

@@ -12,6 +12,7 @@
 // A part is used by one thread at a time.
 
 #include "TavoGeomCore/meshlib/FEMeshEntities.h"
+#include "TavoGeomCore/meshlib/FEMeshPickListEntryC.h"
 #include "TavoGeomCore/meshlib/FEMeshPool.h"
 #include "TavoGeomCore/meshlib/FEMeshVertexHashC.h"
 #include "TavoGeomCore/meshlib/FeMeshDocumentC.h"
@@ -22,6 +23,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -163,6 +165,24 @@ public:
                        double &meanY, vectorC3d &middleAxis, double &smallestValue, double &meanZ,
                        vectorC3d &smallestAxis, FEMeshVertexHashC *hash = nullptr);
 
+    // ---- Operations on whole parts ------------------------------------------
+
+    // Entities along the unbounded line through start and end: edges within
+    // radius / 2 (mask bit 1), faces crossed (bit 2), vertices within radius
+    // (bit 4). The caller owns the entries, sorted by distance from start.
+    FEMeshPickList pick(const vectorC3d &start, const vectorC3d &end, double radius, int mask);
+    // Shoots a line through a face (not in skip, which grows by the faces
+    // that give no answer) and tells from the face where it enters the part
+    // whether the normals point inwards. False when no face answers.
+    bool probeNormalOrientation(bool &inverted, FEMeshFaceC *&probedFace, QSet<FEMeshFaceC *> &skip);
+    // The flag is written only when the result is true.
+    bool hasInvertedNormals(bool &inverted);
+    // Moves the part in place: positions, normals, thread lines and labels.
+    void transform(const matrixC4x4 &m);
+    // Copies the geometry, thread lines and labels of source into this part,
+    // in this part's units. Not for a part into itself.
+    void addMesh(FEMeshPartC *source);
+
     // ---- STL import -------------------------------------------------------
 
     // Reads one solid of an STL file (or of STL bytes) into this part with
@@ -178,6 +198,7 @@ public:
 
     void setLabels(const QList<FEMeshLabelC> &newLabels) { m_labels = newLabels; }
     QList<FEMeshLabelC> labels() const { return m_labels; }
+    void addLabel(const FEMeshLabelC &label) { m_labels.append(label); }
     void setAttribute(const QString &key, const QString &value) { attributes.insert(key, value); }
 
     // ---- Selection state of the 3D panes ------------------------------------
@@ -280,6 +301,11 @@ private:
     FEMeshFaceC *createFace(const Point3D *points, int count, const Point3D &normal, FEMeshFaceInfoI *faceInfo,
                             float creaseAngle, std::uint64_t surfaceId);
     void buildLoop(FEMeshLoopC *loop, const Point3D *points, int count);
+    // Deletes a half-edge whose end vertex is given (it may have lost its
+    // neighbours already).
+    void deleteHalfEdge(FEMeshHalfEdgeC *he, bool keepLoop, FEMeshVertexC *end);
+    // Deletes every half-edge of a loop, which stays.
+    void emptyLoop(FEMeshLoopC *loop);
     FEMeshEdgeC *findPartnerEdge(FEMeshVertexC *from, FEMeshVertexC *to, int polygonSize,
                                  const vectorC3d &centroid) const;
     bool samePoint(const FEMeshVertexC *a, const FEMeshVertexC *b) const;
@@ -317,6 +343,10 @@ private:
     int m_selectionKind = 0;
     int m_highlightKind = 0;
 };
+
+// Makes the part in the handle safe to change: an empty handle gets a new
+// part, a shared part is replaced by a copy of it.
+void detachMeshPart(refHandle<FEMeshPartC> &handle);
 
 // The part class that the viewer's loaders create.
 class FEDisplayPartC : public FEMeshPartC

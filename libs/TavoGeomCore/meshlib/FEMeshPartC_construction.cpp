@@ -30,6 +30,20 @@ void clearLinks(FEMeshHalfEdgeC *he)
     he->loop = nullptr;
 }
 
+// Another half-edge that starts at v, found through its edges; null when
+// there is none.
+FEMeshHalfEdgeC *otherLeavingHalfEdge(const FEMeshVertexC *v, const FEMeshHalfEdgeC *except1,
+                                      const FEMeshHalfEdgeC *except2 = nullptr)
+{
+    for (const FEMeshEdgeC *e : v->edges) {
+        for (FEMeshHalfEdgeC *he : {e->he1, e->he2}) {
+            if (he && he != except1 && he != except2 && he->vertex == v && he->loop)
+                return he;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -187,14 +201,34 @@ bool FEMeshPartC::addTriangle(const Point3D &p1, const Point3D &p2, const Point3
 // ---------------------------------------------------------------------------
 // Deletion primitives
 
+void FEMeshPartC::emptyLoop(FEMeshLoopC *loop)
+{
+    // Once its neighbours are gone a half-edge no longer knows where it ends,
+    // so the ends are taken while the cycle is whole.
+    QVarLengthArray<std::pair<FEMeshHalfEdgeC *, FEMeshVertexC *>, 16> sides;
+    forEachHalfEdge(loop, [&](FEMeshHalfEdgeC *he) { sides.append({he, he->endVertex()}); });
+    for (const auto &side : sides)
+        deleteHalfEdge(side.first, true, side.second);
+    loop->halfEdge = nullptr;
+}
+
 void FEMeshPartC::deleteHalfEdge(FEMeshHalfEdgeC *he, bool keepLoop)
 {
-    if (!he)
-        return;
+    if (he)
+        deleteHalfEdge(he, keepLoop, he->endVertex());
+}
+
+void FEMeshPartC::deleteHalfEdge(FEMeshHalfEdgeC *he, bool keepLoop, FEMeshVertexC *end)
+{
     FEMeshVertexC *v = he->vertex;
     FEMeshHalfEdgeC *twin = he->twin();
-    if (v && v->halfEdge == he)
-        v->halfEdge = twin ? twin->next : nullptr;
+    if (v && v->halfEdge == he) {
+        // Turning around the vertex finds the next half-edge that leaves it;
+        // at a border (or where the twin runs the same way) the vertex's
+        // edges give one, so a vertex still in use keeps a half-edge.
+        FEMeshHalfEdgeC *turned = twin ? twin->next : nullptr;
+        v->halfEdge = turned && turned != he && turned->vertex == v ? turned : otherLeavingHalfEdge(v, he);
+    }
 
     if (FEMeshEdgeC *e = he->edge) {
         if (e->he1 == he) {
@@ -207,7 +241,7 @@ void FEMeshPartC::deleteHalfEdge(FEMeshHalfEdgeC *he, bool keepLoop)
         if (!e->he1 && !e->he2) {
             // No vertex list may keep a deleted edge.
             removeEdgeFromVertex(v, e);
-            removeEdgeFromVertex(he->endVertex(), e);
+            removeEdgeFromVertex(end, e);
             removeEdge(e);
         }
         he->edge = nullptr;
@@ -239,8 +273,7 @@ void FEMeshPartC::deleteLoop(FEMeshLoopC *loop, bool keepFace)
 {
     if (!loop)
         return;
-    while (loop->halfEdge)
-        deleteHalfEdge(loop->halfEdge, true);
+    emptyLoop(loop);
     FEMeshFaceC *face = loop->face;
     detachLoop(loop);
     if (face && !face->firstLoop && !keepFace)
@@ -253,8 +286,7 @@ void FEMeshPartC::deleteFace(FEMeshFaceC *face)
     if (!face)
         return;
     while (FEMeshLoopC *loop = face->firstLoop) {
-        while (loop->halfEdge)
-            deleteHalfEdge(loop->halfEdge, true);
+        emptyLoop(loop);
         detachLoop(loop);
         destroyLoop(loop);
     }
@@ -342,13 +374,13 @@ bool FEMeshPartC::removeKnifeEdge(FEMeshHalfEdgeC *hef1, FEMeshHalfEdgeC *hef2)
         after->prev = before;
         if (hef1->vertex)
             hef1->vertex->halfEdge = after;
+        // The spike's tip is left unused, unless other faces meet there.
         if (hef2->vertex)
-            hef2->vertex->halfEdge = nullptr;
+            hef2->vertex->halfEdge = otherLeavingHalfEdge(hef2->vertex, hef1, hef2);
         loop->halfEdge = after;
         const int remaining = loop->halfEdgeCount();
         if (remaining < 3) {
-            while (loop->halfEdge)
-                deleteHalfEdge(loop->halfEdge, true);
+            emptyLoop(loop);
             detachLoop(loop);
             destroyLoop(loop);
         }
@@ -396,8 +428,7 @@ bool FEMeshPartC::splitLoopAtBridge(FEMeshEdgeC *edge)
 
     for (FEMeshLoopC *l : {loop1, loop2}) {
         if (l->halfEdgeCount() < 3) {
-            while (l->halfEdge)
-                deleteHalfEdge(l->halfEdge, true);
+            emptyLoop(l);
             detachLoop(l);
             destroyLoop(l);
         }
@@ -416,6 +447,10 @@ int FEMeshPartC::optimizeEdge(FEMeshEdgeC *e, int phase)
     FEMeshFaceC *f1 = h1->face();
     FEMeshFaceC *f2 = h2->face();
     if (!f1 || !f2 || !equalNormals(f1, f2))
+        return 0;
+    // Splicing cycles needs sides that run opposite ways; faces wound against
+    // each other (possible only with degenerate, zero normals) stay apart.
+    if (h1->vertex != h2->endVertex() || h2->vertex != h1->endVertex())
         return 0;
 
     switch (phase) {
@@ -605,20 +640,24 @@ void FEMeshPartC::collapseEdge(FEMeshEdgeC *edge, const Point3D &target)
                     return;
     }
     // No other edge may join the two vertices, or the collapse would fold
-    // the surface onto itself.
+    // the surface onto itself. Both vertices must be surrounded by faces: the
+    // half-edges leaving v2 are found by turning around it, which a border
+    // would cut short.
     const std::size_t maxSteps = m_halfEdgePool.liveCount() + 1;
-    auto joins = [&](FEMeshHalfEdgeC *startAt, const FEMeshVertexC *other) {
+    auto closedWithoutJoin = [&](FEMeshHalfEdgeC *startAt, const FEMeshVertexC *other) {
         FEMeshHalfEdgeC *x = startAt;
-        for (std::size_t step = 0; x && step < maxSteps; ++step) {
+        for (std::size_t step = 0; step < maxSteps; ++step) {
             if (x != h1 && x != h2 && x->endVertex() == other)
-                return true;
+                return false;
             x = x->prev ? x->prev->twin() : nullptr;
+            if (!x)
+                return false;
             if (x == startAt)
-                break;
+                return true;
         }
         return false;
     };
-    if (joins(a, v2) || joins(g, v1))
+    if (!closedWithoutJoin(a, v2) || !closedWithoutJoin(g, v1))
         return;
 
     FEMeshEdgeC *edgeM = m->edge;

@@ -49,6 +49,13 @@ public:
         m_hash.forEach(f);
     }
 
+    // Puts every vertex into the bucket of its present position, after the
+    // positions were changed in place (forEachVertex with a non-const vertex).
+    void positionsChanged()
+    {
+        forgetRecent();
+        m_hash.rehash();
+    }
     // Multiplies every position by the factor. Box and normals of the owning
     // part stay as they were.
     void scaleAll(float factor);

@@ -55,6 +55,8 @@ public:
     void setAt(int index, const mzComStringC &text, int *ok = nullptr);
     metaTextArray values() const;
     int indexOf(const mzComStringC &text) const;
+    // Removes the element at the index; false when there is none.
+    bool removeAt(int index) { return removeNthChild(index); }
 };
 
 // A list of numbers (Value tokens) read as T.
@@ -82,6 +84,18 @@ public:
     {
         if (node())
             metaTreeStore::appendNewDoubleChild(node(), double(value));
+    }
+    void appendValue(T value) { append(value); }
+    // The index of the first element numerically equal to value, or -1.
+    int indexOf(T value) const
+    {
+        const int n = count();
+        for (int i = 0; i < n; ++i) {
+            int ok = 0;
+            if (at(i, &ok) == value && ok)
+                return i;
+        }
+        return -1;
     }
     // Replaces the children by the values.
     void setValues(const std::vector<T> &values)
@@ -124,6 +138,17 @@ class metaObjPoint3dC : public metaObjListValContainerT<double>
 public:
     using metaObjListValContainerT<double>::metaObjListValContainerT;
     void set(double x, double y, double z) { setValues({x, y, z}); }
+    // The coordinates; false unless the node holds three values.
+    bool get(double &x, double &y, double &z) const
+    {
+        if (count() != 3)
+            return false;
+        int ok[3] = {};
+        x = at(0, &ok[0]);
+        y = at(1, &ok[1]);
+        z = at(2, &ok[2]);
+        return ok[0] && ok[1] && ok[2];
+    }
 };
 
 class metaObjMatrix4x4C : public metaObjListValContainerT<double>

@@ -97,44 +97,10 @@ void runPass(metaTreePtrT node, bool single,
 metaTreePtrT buildStoredCopy(metaTreePtrT start, bool single, metaTreePtrT root)
 {
     metaObjectCustomStorageC probe;
-    std::vector<metaTreePtrT> lastAtDepth;
-    metaTreePtrT head = nullptr;
-    metaTreePtrT n = start;
-    int depth = 0;
-    while (n) {
+    metaTreePtrT head = S::copyReplacing(start, single, [&](metaTreePtrT n) {
         probe.setNode(n, false);
-        metaTreePtrT replaced = probe.storedCopy(root);
-        metaTreePtrT c = replaced ? replaced : S::copyNode(n);
-        lastAtDepth.resize(std::min<size_t>(lastAtDepth.size(), size_t(depth) + 1));
-        metaTreePtrT parent = depth > 0 ? lastAtDepth[depth - 1] : nullptr;
-        if (lastAtDepth.size() == size_t(depth)) {
-            if (parent)
-                S::appendChildren(c, parent);
-            else
-                head = c;
-            lastAtDepth.push_back(c);
-        } else {
-            S::appendToChain(c, lastAtDepth[depth]);
-            lastAtDepth[depth] = c;
-        }
-        if (!replaced && n->firstChild) {
-            n = n->firstChild;
-            ++depth;
-            continue;
-        }
-        for (;;) {
-            if (depth == 0) {
-                n = (single || !n->next) ? nullptr : n->next;
-                break;
-            }
-            if (n->next) {
-                n = n->next;
-                break;
-            }
-            n = n->parent;
-            --depth;
-        }
-    }
+        return probe.storedCopy(root);
+    });
     probe.releaseNode();
     return head;
 }

@@ -78,6 +78,8 @@ void destroyNode(metaTreePtrT n)
 
 metaTreePtrT lastOf(metaTreePtrT n)
 {
+    if (n && n->parent)
+        return n->parent->lastChild;
     while (n && n->next)
         n = n->next;
     return n;
@@ -98,24 +100,44 @@ metaTreePtrT adoptChain(metaTreePtrT chain, metaTreePtrT parent)
 // leave an old sibling or parent pointing into it.
 void cutFromOrigin(metaTreePtrT chain)
 {
+    metaTreePtrT parent = chain->parent;
     if (chain->previous) {
+        if (parent)
+            parent->lastChild = chain->previous;
         chain->previous->next = nullptr;
         chain->previous = nullptr;
-    } else if (chain->parent && chain->parent->firstChild == chain) {
-        chain->parent->firstChild = nullptr;
+    } else if (parent && parent->firstChild == chain) {
+        parent->firstChild = nullptr;
+        parent->lastChild = nullptr;
     }
+}
+
+// Takes one node out of its parent and chain; it keeps its children.
+void unlinkOne(metaTreePtrT node)
+{
+    metaTreePtrT parent = node->parent;
+    if (node->previous)
+        node->previous->next = node->next;
+    else if (parent && parent->firstChild == node)
+        parent->firstChild = node->next;
+    if (node->next)
+        node->next->previous = node->previous;
+    else if (parent && parent->lastChild == node)
+        parent->lastChild = node->previous;
+    node->parent = node->previous = node->next = nullptr;
 }
 
 void linkAppendChildren(metaTreePtrT chain, metaTreePtrT parent)
 {
     cutFromOrigin(chain);
-    adoptChain(chain, parent);
-    if (metaTreePtrT last = lastOf(parent->firstChild)) {
+    metaTreePtrT chainLast = adoptChain(chain, parent);
+    if (metaTreePtrT last = parent->lastChild) {
         last->next = chain;
         chain->previous = last;
     } else {
         parent->firstChild = chain;
     }
+    parent->lastChild = chainLast;
 }
 
 void linkInsertBefore(metaTreePtrT chain, metaTreePtrT member)
@@ -139,6 +161,8 @@ void linkInsertAfter(metaTreePtrT chain, metaTreePtrT member)
     chainLast->next = member->next;
     if (member->next)
         member->next->previous = chainLast;
+    else if (member->parent)
+        member->parent->lastChild = chainLast;
     member->next = chain;
     chain->previous = member;
 }
@@ -153,7 +177,7 @@ int freeChainNodes(metaTreePtrT node)
     while (cur) {
         if (cur->firstChild) {
             metaTreePtrT child = cur->firstChild;
-            cur->firstChild = nullptr;
+            cur->firstChild = cur->lastChild = nullptr;
             cur = child;
             ++depth;
             continue;
@@ -185,27 +209,7 @@ metaTreePtrT copyOne(metaTreePtrT source)
 
 metaTreePtrT copyTree(metaTreePtrT start, bool single)
 {
-    if (!start)
-        return nullptr;
-    // lastAtDepth[d]: the copy made last at depth d of the current path.
-    std::vector<metaTreePtrT> lastAtDepth;
-    metaTreeStore::walkPreOrder(start, single, [&](metaTreePtrT n, int depth) {
-        metaTreePtrT c = copyOne(n);
-        lastAtDepth.resize(std::min<size_t>(lastAtDepth.size(), size_t(depth) + 1));
-        metaTreePtrT parent = depth > 0 ? lastAtDepth[depth - 1] : nullptr;
-        c->parent = parent;
-        if (lastAtDepth.size() == size_t(depth)) {
-            if (parent)
-                parent->firstChild = c;
-            lastAtDepth.push_back(c);
-        } else {
-            metaTreePtrT prev = lastAtDepth[depth];
-            prev->next = c;
-            c->previous = prev;
-            lastAtDepth[depth] = c;
-        }
-    });
-    return lastAtDepth.empty() ? nullptr : metaTreeStore::firstSibling(lastAtDepth.front());
+    return metaTreeStore::copyReplacing(start, single, nullptr);
 }
 
 bool tokensEqual(const metaTreeToken &a, const metaTreeToken &b)
@@ -327,6 +331,37 @@ metaTreePtrT appendNewIntChild(metaTreePtrT parent, int value)
 metaTreePtrT appendNewDoubleChild(metaTreePtrT parent, double value)
 {
     return appendNew(parent, newDoubleValue(value));
+}
+
+metaTreePtrT copyReplacing(metaTreePtrT start, bool single,
+                           const std::function<metaTreePtrT(metaTreePtrT)> &replace)
+{
+    // lastAtDepth[d]: the copy made last at depth d of the current path.
+    std::vector<metaTreePtrT> lastAtDepth;
+    metaTreePtrT head = nullptr;
+    walkPreOrderPruned(start, single, [&](metaTreePtrT n, int depth) {
+        metaTreePtrT replaced = replace ? replace(n) : nullptr;
+        metaTreePtrT c = replaced ? replaced : copyOne(n);
+        lastAtDepth.resize(std::min<size_t>(lastAtDepth.size(), size_t(depth) + 1));
+        metaTreePtrT parent = depth > 0 ? lastAtDepth[depth - 1] : nullptr;
+        c->parent = parent;
+        if (lastAtDepth.size() == size_t(depth)) {
+            if (parent)
+                parent->firstChild = c;
+            else
+                head = c;
+            lastAtDepth.push_back(c);
+        } else {
+            metaTreePtrT prev = lastAtDepth[depth];
+            prev->next = c;
+            c->previous = prev;
+            lastAtDepth[depth] = c;
+        }
+        if (parent)
+            parent->lastChild = c;
+        return replaced == nullptr;
+    });
+    return head;
 }
 
 metaTreePtrT copyNode(metaTreePtrT source)
@@ -497,7 +532,7 @@ void prependChildren(metaTreePtrT chain, metaTreePtrT parent)
         linkInsertBefore(chain, parent->firstChild);
     } else {
         cutFromOrigin(chain);
-        adoptChain(chain, parent);
+        parent->lastChild = adoptChain(chain, parent);
         parent->firstChild = chain;
     }
     countModifications(1);
@@ -531,13 +566,7 @@ metaTreePtrT detach(metaTreePtrT node)
 {
     if (!node)
         return nullptr;
-    if (node->previous)
-        node->previous->next = node->next;
-    else if (node->parent && node->parent->firstChild == node)
-        node->parent->firstChild = node->next;
-    if (node->next)
-        node->next->previous = node->previous;
-    node->parent = node->previous = node->next = nullptr;
+    unlinkOne(node);
     countModifications(1);
     return node;
 }
@@ -566,7 +595,7 @@ void clearChildren(metaTreePtrT node)
         return;
     countModifications(1);
     metaTreePtrT children = node->firstChild;
-    node->firstChild = nullptr;
+    node->firstChild = node->lastChild = nullptr;
     if (children)
         countModifications(freeChainNodes(children));
 }
@@ -576,16 +605,10 @@ void assignNode(metaTreePtrT target, metaTreePtrT source)
     if (!target || !source || target == source)
         return;
     metaTreePtrT children = target->firstChild;
-    target->firstChild = nullptr;
+    target->firstChild = target->lastChild = nullptr;
     if (children)
         countModifications(freeChainNodes(children));
-    if (target->previous)
-        target->previous->next = target->next;
-    else if (target->parent && target->parent->firstChild == target)
-        target->parent->firstChild = target->next;
-    if (target->next)
-        target->next->previous = target->previous;
-    target->parent = target->previous = target->next = nullptr;
+    unlinkOne(target);
     copyPayload(target->token, source->token);
     target->id = source->id;
     target->serial = source->serial;

@@ -19,6 +19,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 
 struct metaTreeNode;
 // A plain node handle; it carries no ownership.
@@ -56,6 +57,9 @@ struct metaTreeNode {
     metaTreeNode *next = nullptr;
     metaTreeNode *firstChild = nullptr;
     metaTreeNode *previous = nullptr;
+    // The last node of the child chain, so that appending a child does not
+    // walk the children; kept by every linking operation.
+    metaTreeNode *lastChild = nullptr;
     metaTreeToken token;
     // Identity, kept by copies; references between nodes use it.
     int64_t id = 0;
@@ -93,6 +97,10 @@ metaTreePtrT appendNewDoubleChild(metaTreePtrT parent, double value);
 metaTreePtrT copyNode(metaTreePtrT source);
 metaTreePtrT deepCopy(metaTreePtrT node);
 metaTreePtrT copyChain(metaTreePtrT node);
+// The copy of the node (single) or of its chain, in which replace may give
+// a node to stand for a source node with its whole subtree (null: copy it).
+metaTreePtrT copyReplacing(metaTreePtrT start, bool single,
+                           const std::function<metaTreePtrT(metaTreePtrT)> &replace);
 
 // Tokens. Reading a payload of another kind than asked is the caller's error;
 // the readers answer an empty text or 0 then.
@@ -149,26 +157,21 @@ metaTreePtrT findPattern(metaTreePtrT pattern, metaTreePtrT start, bool compareT
 bool coversPattern(metaTreePtrT pattern, metaTreePtrT chain, bool firstOnly);
 bool isAncestorOrEarlier(metaTreePtrT a, metaTreePtrT b, bool ancestorsOnly);
 
-// Pre-order walk (a node, its children's chain, then its next sibling)
-// without recursion; visit gets the node and its depth below start. With
-// single set only start's subtree is walked. visit may change the subtree
-// of the node it is given, not the node's links.
-template <class F> void walkPreOrder(metaTreePtrT start, bool single, F visit)
+// Pre-order walk that descends into a node's children only when visit
+// returns true for the node.
+template <class F> void walkPreOrderPruned(metaTreePtrT start, bool single, F visit)
 {
     metaTreePtrT cur = start;
     int depth = 0;
     while (cur) {
-        visit(cur, depth);
-        if (cur->firstChild) {
+        if (visit(cur, depth) && cur->firstChild) {
             cur = cur->firstChild;
             ++depth;
             continue;
         }
         for (;;) {
             if (depth == 0) {
-                if (single || !cur->next)
-                    return;
-                cur = cur->next;
+                cur = (single || !cur->next) ? nullptr : cur->next;
                 break;
             }
             if (cur->next) {
@@ -179,6 +182,18 @@ template <class F> void walkPreOrder(metaTreePtrT start, bool single, F visit)
             --depth;
         }
     }
+}
+
+// Pre-order walk (a node, its children's chain, then its next sibling)
+// without recursion; visit gets the node and its depth below start. With
+// single set only start's subtree is walked. visit may change the subtree
+// of the node it is given, not the node's links.
+template <class F> void walkPreOrder(metaTreePtrT start, bool single, F visit)
+{
+    walkPreOrderPruned(start, single, [&visit](metaTreePtrT n, int depth) {
+        visit(n, depth);
+        return true;
+    });
 }
 
 // Post-order walk (a node's children's chain first, then the node, then its

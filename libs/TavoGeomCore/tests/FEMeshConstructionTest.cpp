@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
 #include <cmath>
 
 using namespace meshtest;
@@ -248,6 +250,19 @@ TEST(FEMeshDeletion, DeletingFacesKeepsTheRestSound)
     });
     part.removeUnusedVertices();
     EXPECT_EQ(part.vertexCount(), 0);
+
+    // At a border the turn around a vertex ends early; a vertex that other
+    // faces still use keeps a half-edge all the same.
+    FEMeshPartC grid;
+    addTriangles(grid, gridTriangles(3));
+    for (FEMeshFaceC *f : faces(grid)) {
+        if (f->id % 3 == 0)
+            grid.deleteFace(f);
+    }
+    EXPECT_EQ(grid.faceCount(), 12);
+    EXPECT_TRUE(errorsOf(grid).empty()) << errorsOf(grid);
+    grid.removeUnusedVertices();
+    EXPECT_TRUE(errorsOf(grid).empty()) << errorsOf(grid);
 }
 
 TEST(FEMeshCollapse, CollapsingAnEdgeJoinsItsEndsAndKeepsTheMeshSound)
@@ -374,4 +389,65 @@ TEST(FEMeshOptimize, FlatFrameKeepsItsHole)
     EXPECT_EQ(part.pointInLoop(f->normal, f->firstLoop, {1.5f, 1.5f, 0}), 0);
     EXPECT_EQ(part.pointInLoop(f->normal, f->lastLoop, {0.5f, 0.5f, 0}), 2);
     EXPECT_TRUE(errorsOf(part, false).empty()) << errorsOf(part, false);
+}
+
+// Real models, also non-manifold ones with zero-area facets, survive the
+// optimisation with a sound structure; closed ones keep their volume.
+TEST(FEMeshOptimize, RealModelsStaySound)
+{
+    for (const char *file : {"cube_binary.stl", "halfdonut_ascii.stl", "sphere_with_hole_ascii.stl",
+                             "spider_binary.stl", "wuson_binary.stl", "analytic_cylinder_binary.stl"}) {
+        SCOPED_TRACE(file);
+        FEMeshPartC part;
+        ASSERT_TRUE(part.ReadStlFile(dataPath(file), 0));
+        const double volume = signedVolume(part);
+        const int faces = part.faceCount();
+        part.optimize(-1);
+        EXPECT_LE(part.faceCount(), faces);
+        EXPECT_TRUE(errorsOf(part, false).empty()) << errorsOf(part, false);
+        double area = 0, optimizedVolume = 0;
+        vectorC3d centroid, r0, r1, r2;
+        ASSERT_TRUE(part.computeMassProperties(area, optimizedVolume, centroid, r0, r1, r2));
+        if (std::string(file) != "spider_binary.stl" && std::string(file) != "wuson_binary.stl" &&
+            std::string(file) != "sphere_with_hole_ascii.stl") {
+            EXPECT_NEAR(optimizedVolume, volume, 1e-6 * std::fabs(volume));
+        }
+    }
+}
+
+// Edge collapses on a closed mesh keep it closed; faces deleted at random,
+// then collapses and the optimisation on what is left: the structure stays
+// sound throughout.
+TEST(FEMeshDeletion, RandomDamageKeepsTheStructureSound)
+{
+    QRandomGenerator rng(5);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        FEMeshPartC part;
+        ASSERT_TRUE(part.ReadStlFile(dataPath("analytic_sphere_binary.stl"), 0));
+        if (round > 0) {
+            for (FEMeshFaceC *f : faces(part)) {
+                if (rng.bounded(8) == 0)
+                    part.deleteFace(f);
+            }
+            ASSERT_TRUE(errorsOf(part).empty()) << errorsOf(part);
+        }
+        const int facesBefore = part.faceCount();
+        for (int i = 0; i < 150; ++i) {
+            const QList<FEMeshEdgeC *> list = edges(part);
+            FEMeshEdgeC *e = list[int(rng.bounded(int(list.size())))];
+            part.collapseEdge(e, (e->he1 ? e->he1 : e->he2)->vertex->point());
+        }
+        EXPECT_LT(part.faceCount(), facesBefore - 30);
+        ASSERT_TRUE(errorsOf(part).empty()) << errorsOf(part);
+        if (round == 0) {
+            int used = 0;
+            part.vertexHash.forEachVertex([&](const FEMeshVertexC *v) { used += v->halfEdge ? 1 : 0; });
+            EXPECT_EQ(used - part.edgeCount() + part.faceCount(), 2);
+            for (FEMeshEdgeC *e : edges(part))
+                EXPECT_TRUE(e->he1 && e->he2);
+        }
+        part.optimize(-1);
+        EXPECT_TRUE(errorsOf(part, false).empty()) << errorsOf(part, false);
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "MeshTestUtil.h"
 
+#include "TavoCore/qt/PMessage.h"
 #include "TavoGeomCore/importlib/stl.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstring>
@@ -141,6 +143,19 @@ int borderEdgeCount(const FEMeshPartC &part)
     return n;
 }
 
+// Collects the error notices of the calling thread.
+class NoticeRecorder : public PMessageImplBase
+{
+public:
+    NoticeRecorder() { installMessageImpl(this, true, false); }
+    bool messageArrived(const QString &text) override
+    {
+        notices << text;
+        return true;
+    }
+    QStringList notices;
+};
+
 } // namespace
 
 TEST(StlDetection, BinaryByLengthOrHighBytesTextOtherwise)
@@ -225,6 +240,7 @@ TEST(StlReader, SeveralSolidsAreReadOneByOne)
 
 TEST(StlReader, TriangleLimitAppliesPerSolid)
 {
+    NoticeRecorder recorder;
     for (const bool binary : {true, false}) {
         const QByteArray three = binary ? binaryStl({stripFacets(3), stripFacets(4)})
                                         : textStl(stripFacets(3)) + textStl(stripFacets(4));
@@ -238,6 +254,21 @@ TEST(StlReader, TriangleLimitAppliesPerSolid)
             EXPECT_EQ(over.solidNameCalls, 0);
         }
     }
+    // The user is told, once per refusal, with the limit.
+    ASSERT_EQ(recorder.notices.size(), 2);
+    EXPECT_TRUE(recorder.notices[0].contains(QLatin1String(" 3 ")));
+
+    // A file is named in the message.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.stl"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(binaryStl({stripFacets(4)}));
+    file.close();
+    RecordingImporter r;
+    EXPECT_EQ(readStlFile(path, &r, 0, PRefPtr<StlReaderSettingsC>(new StlReaderSettingsC(3))), StlTooManyTriangles);
+    ASSERT_EQ(recorder.notices.size(), 3);
+    EXPECT_TRUE(recorder.notices[2].startsWith(QLatin1String("big.stl: ")));
 }
 
 TEST(StlReader, TextWithAnAccentedNameIsReadAsText)

@@ -122,3 +122,85 @@ TEST(metaObjKeyContainer, ElementsOfOneKey)
     EXPECT_TRUE(all.at(1, &ok).isKey(mzComStringC("OTHER")));
     EXPECT_EQ(ok, 1);
 }
+
+namespace {
+class metaTestLanguageC : public metaObjKeyC
+{
+    META_OBJECT_CLASS(metaTestLanguageC, metaObjKeyC, "LANG")
+};
+class metaTestTextsC : public metaObjListStrContainerC
+{
+    META_OBJECT_CLASS(metaTestTextsC, metaObjListStrContainerC, "TEXTS")
+};
+} // namespace
+
+TEST(metaObjKeyContainer, DictionariesAndRemoval)
+{
+    metaTestTree tree(QStringLiteral("DICT"));
+    metaObjDictTemplateC<metaTestLanguageC, metaTestTextsC> dict(tree.node, false);
+    auto de = dict.append();
+    de.key().set(mzComStringC("de"));
+    de.value().appendStringValue(mzComStringC("Welle"));
+    auto en = dict.append();
+    EXPECT_EQ(en.hasKey(), 0);
+    en.key().set(mzComStringC("en"));
+    en.value().appendStringValue(mzComStringC("shaft"));
+    EXPECT_EQ(metaTestWrite(tree.node),
+              QStringLiteral("DICT{PAIR{LANG{de}TEXTS{\"Welle\"}}PAIR{LANG{en}TEXTS{\"shaft\"}}}"));
+    EXPECT_EQ(dict.count(), 2);
+    EXPECT_EQ(dict.at(1).value().at(0).toQString(), QStringLiteral("shaft"));
+
+    EXPECT_EQ(dict.removeAtKey(mzComStringC("PAIR"), 5), 0);
+    EXPECT_EQ(dict.removeAtKey(mzComStringC("PAIR"), 0), 1);
+    EXPECT_EQ(dict.count(), 1);
+    EXPECT_EQ(dict.at(0).key().get().toQString(), QStringLiteral("en"));
+    dict.addChild(mzComStringC("PAIR"));
+    EXPECT_EQ(dict.removeAllKey(mzComStringC("PAIR")), 2);
+    EXPECT_EQ(dict.count(), 0);
+}
+
+TEST(metaObjListContainer, ValueSearchAndPoints)
+{
+    metaTestTree tree(QStringLiteral("P{1,2.5,\"x\",3}"));
+    metaObjListValContainerT<double> values(tree.node, false);
+    EXPECT_EQ(values.indexOf(2.5), 1);
+    EXPECT_EQ(values.indexOf(0.0), -1); // the string is no number
+    values.appendValue(0);
+    EXPECT_EQ(values.indexOf(0.0), 4);
+    metaObjPoint3dC point(tree.node, false);
+    double x, y, z;
+    EXPECT_FALSE(point.get(x, y, z));
+    point.set(1, -2, 3.5);
+    ASSERT_TRUE(point.get(x, y, z));
+    EXPECT_EQ(z, 3.5);
+    metaObjListStrContainerC strings(tree.node, false);
+    EXPECT_TRUE(strings.removeAt(0));
+    EXPECT_FALSE(strings.removeAt(2));
+    EXPECT_EQ(metaTestWrite(tree.node), QStringLiteral("P{-2,3.5}"));
+}
+
+TEST(metaObjListContainer, OneContainerReadFromSeveralThreads)
+{
+    metaTreePtrT list = S::newName(QStringLiteral("L"));
+    for (int i = 0; i < 500; ++i)
+        S::appendNewIntChild(list, i);
+    metaObjListValContainerT<int> values(list, true);
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(6, 0);
+    for (size_t t = 0; t < wrong.size(); ++t) {
+        threads.emplace_back([&values, &wrong, t] {
+            for (int round = 0; round < 20; ++round) {
+                const int n = values.count();
+                for (int i = n - 1; i >= 0; i -= 7)
+                    if (values.at(i) != i)
+                        ++wrong[t];
+                if (n != 500)
+                    ++wrong[t];
+            }
+        });
+    }
+    for (auto &t : threads)
+        t.join();
+    for (int w : wrong)
+        EXPECT_EQ(w, 0);
+}

@@ -198,3 +198,61 @@ TEST(metaTreeNode, DeepTreesNeedNoRecursion)
                                            + QString(QLatin1Char('}')).repeated(depth - 1));
     S::freeNode(copy);
 }
+
+namespace {
+
+// Checks the links of a chain and everything below it.
+bool wellFormed(metaTreePtrT chain, metaTreePtrT parent)
+{
+    metaTreePtrT previous = nullptr;
+    for (metaTreePtrT n = chain; n; n = n->next) {
+        if (n->parent != parent || n->previous != previous)
+            return false;
+        if (!n->firstChild != !n->lastChild || (n->firstChild && S::chainLengthFrom(n->firstChild) == 0))
+            return false;
+        if (n->firstChild) {
+            metaTreePtrT last = n->firstChild;
+            while (last->next)
+                last = last->next;
+            if (last != n->lastChild || !wellFormed(n->firstChild, n))
+                return false;
+        }
+        previous = n;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(metaTreeNode, RandomLinkingKeepsTheTreeWellFormed)
+{
+    metaTestTree tree(QStringLiteral("R{A{B,C},D,E{F{G}},H}"));
+    std::vector<metaTreePtrT> nodes;
+    S::walkPreOrder(tree.node, true, [&nodes](metaTreePtrT n, int) { nodes.push_back(n); });
+    uint32_t seed = 12345;
+    auto random = [&seed](size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return size_t((seed >> 8) % n);
+    };
+    for (int step = 0; step < 3000; ++step) {
+        metaTreePtrT a = nodes[1 + random(nodes.size() - 1)];
+        metaTreePtrT b = nodes[random(nodes.size())];
+        // Never move a node into its own subtree.
+        if (S::isAncestorOrEarlier(a, b, true))
+            continue;
+        switch (random(6)) {
+        case 0: S::appendChildren(S::detach(a), b); break;
+        case 1: S::prependChildren(S::detach(a), b); break;
+        case 2: if (b != tree.node) S::insertAfter(S::detach(a), b); break;
+        case 3: if (b != tree.node) S::insertBefore(S::detach(a), b); break;
+        case 4: if (b != tree.node) S::appendToChain(S::detach(a), b); break;
+        case 5: {
+            metaTreePtrT n = S::appendNewNameChild(b, QStringLiteral("N"));
+            nodes.push_back(n);
+            break;
+        }
+        }
+        ASSERT_TRUE(wellFormed(tree.node, nullptr)) << step;
+    }
+    ASSERT_EQ(S::chainLengthFrom(tree.node), 1);
+}

@@ -67,12 +67,8 @@ TEST(metaTreeTextWriter, LargeTreesReachTheTargetWhole)
     const QString big(1500000, QLatin1Char('x'));
     for (int i = 0; i < 3; ++i)
         S::appendNewStringChild(list, big);
-    metaTreePtrT last = S::lastSibling(list->firstChild);
-    for (int i = 0; i < 100000; ++i) {
-        metaTreePtrT n = S::newIntValue(i);
-        S::insertAfter(n, last);
-        last = n;
-    }
+    for (int i = 0; i < 100000; ++i) // appending does not walk the children
+        S::appendNewIntChild(list, i);
     const QString text = metaTestWrite(list);
     EXPECT_EQ(text.size(), 2 + 3 * (1500000 + 3) + 488890 + 99999 + 1);
     metaTestTree back(text);

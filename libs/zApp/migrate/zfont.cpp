@@ -1,0 +1,3 @@
+#include "zApp/migrate/zfont.h"
+
+zFont::~zFont() = default;
