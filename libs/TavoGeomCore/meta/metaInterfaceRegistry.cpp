@@ -57,7 +57,7 @@ metaObjectInterfaceHlpC *metaInterfaceRegistry::lookup(const QString &key) const
     return it != m_entries.end() && it->key == key ? it->helper : nullptr;
 }
 
-metaObjectC *metaInterfaceRegistry::findHelper(metaInterfaceRegistry *registry, const QString &key)
+metaObjectVirtualDataBaseC *metaInterfaceRegistry::findHelper(metaInterfaceRegistry *registry, const QString &key)
 {
     if (key.isEmpty())
         return nullptr;

@@ -5,6 +5,8 @@
 // its classes so. Registries are counted: the first user creates one, the
 // last one destroys it; one process-wide lock guards them all.
 
+#include "TavoGeomCore/meta/metaObject.h"
+
 #include "TavoCore/mzcom/mzComServerState.h"
 #include "TavoCore/mzcom/mzComString.h"
 #include "TavoCore/mzcom/mzComThreadStorage.h"
@@ -13,16 +15,16 @@
 
 #include <vector>
 
-class metaObjectC;
-
 // Base of every class-registration helper: a server-state listener whose
-// prototype is the calling thread's object of its class.
+// prototype is the calling thread's object of its class. Prototypes are
+// handed out as their virtual base, which every meta class has exactly once
+// (a class with two meta bases has two metaObjectC parts).
 class metaObjectInterfaceHlpC : public mzComServerStateEventC
 {
 public:
     metaObjectInterfaceHlpC() : mzComServerStateEventC(100) {}
     unsigned onServerStart() override { return 0; }
-    virtual metaObjectC *prototype() = 0;
+    virtual metaObjectVirtualDataBaseC *prototype() = 0;
 };
 
 class metaInterfaceRegistry
@@ -39,7 +41,7 @@ public:
 
     // The prototype of the class registered under key, or null (also for an
     // empty key or a missing registry).
-    static metaObjectC *findHelper(metaInterfaceRegistry *registry, const QString &key);
+    static metaObjectVirtualDataBaseC *findHelper(metaInterfaceRegistry *registry, const QString &key);
     static bool knows(metaInterfaceRegistry *registry, const QString &key);
 
 private:
@@ -74,7 +76,7 @@ public:
         freeThreadStorageSlot(m_slot);
     }
 
-    metaObjectC *prototype() override
+    metaObjectVirtualDataBaseC *prototype() override
     {
         void **cell = threadStorageSlot(m_slot);
         if (!*cell)
@@ -93,3 +95,22 @@ private:
     metaInterfaceRegistry **m_registry;
     int32_t m_slot;
 };
+
+// Runs an operation of the interface class I for the class registered for
+// the view's key: the calling thread's prototype of that class is lent the
+// view's node for the call (call(prototype)). Gives none when the view has
+// no key, nothing derived from I is registered for it, or the prototype is
+// the view itself (the registered class does not implement the operation
+// and the call came back to the interface's own version).
+template <class I, class R, class F>
+R metaInterfaceForward(metaInterfaceRegistry *registry, const I *view, R none, F call)
+{
+    const metaTreePtrT node = view->node();
+    if (!metaTreeStore::isName(node))
+        return none;
+    I *prototype = dynamic_cast<I *>(metaInterfaceRegistry::findHelper(registry, metaTreeStore::text(node)));
+    if (!prototype || prototype == view)
+        return none;
+    metaObjectNodeLoanC loan(*prototype, node);
+    return call(prototype);
+}

@@ -87,12 +87,17 @@ public:
     void set(double value);
 };
 
-#define META_OBJECT_CLASS(Class, Base, Key)                                                        \
+// The three constructors of a schema class, for classes whose node key is
+// the one of a concrete class below them.
+#define META_OBJECT_CONSTRUCTORS(Class, Base)                                                      \
 public:                                                                                            \
-    static mzComStringC classKey() { return mzComStringC(Key); }                                   \
     Class() = default;                                                                             \
     Class(metaTreePtrT node, bool owns) : Base(node, owns) {}                                      \
-    Class(const metaObjectC &other, int ownOverride = -1) : Base(other, ownOverride) {}            \
+    Class(const metaObjectC &other, int ownOverride = -1) : Base(other, ownOverride) {}
+
+#define META_OBJECT_CLASS(Class, Base, Key)                                                        \
+    META_OBJECT_CONSTRUCTORS(Class, Base)                                                          \
+    static mzComStringC classKey() { return mzComStringC(Key); }                                   \
     /* A view of a new parentless node named by the class key. */                                  \
     static Class newNode(bool owns) { return Class(metaTreeStore::newName(QStringLiteral(Key)), owns); }
 
@@ -112,3 +117,24 @@ public:                                                                         
 #define META_CHILD(K, Class)                                                                       \
     int has##K() const { return hasChild(mzComStringC(#K)) ? 1 : 0; }                              \
     Class obj##K() { return Class(getOrAddChild(mzComStringC(#K)), false); }
+
+// A class with two meta bases holds two metaObjectC parts over its one node,
+// so the node operations are ambiguous in it. This takes the ones that the
+// accessors and most callers use from the first base, and meta() hands that
+// part to code that expects a meta object.
+#define META_OBJECT_TWO_BASES(Base)                                                                \
+public:                                                                                            \
+    metaObjectC &meta() { return static_cast<Base &>(*this); }                                     \
+    const metaObjectC &meta() const { return static_cast<const Base &>(*this); }                   \
+    metaTreePtrT getOrAddChild(const mzComStringC &key) { return Base::getOrAddChild(key); }       \
+    metaTreePtrT findChild(const mzComStringC &key) const { return Base::findChild(key); }         \
+    bool hasChild(const mzComStringC &key) const { return Base::hasChild(key); }                   \
+    int childCount() const { return Base::childCount(); }                                          \
+    bool isKey(const mzComStringC &key) const { return Base::isKey(key); }                         \
+    const QString &keyText() const { return Base::keyText(); }                                     \
+    metaTreePtrT parentNode() const { return Base::parentNode(); }                                 \
+    bool detachNode(bool owns) { return Base::detachNode(owns); }                                  \
+    mzComStringC writeToString(bool single = false, int options = 0) const                         \
+    {                                                                                              \
+        return Base::writeToString(single, options);                                               \
+    }

@@ -97,15 +97,28 @@ public:
         }
         return -1;
     }
-    // Replaces the children by the values.
-    void setValues(const std::vector<T> &values)
+    // Makes the values the list's elements: a list of as many Value
+    // children is overwritten in place (its nodes keep their identity), any
+    // other content is replaced.
+    void setValues(const T *values, int n)
     {
         if (!node())
             return;
+        int found = 0;
+        bool allValues = true;
+        for (metaTreePtrT c = node()->firstChild; c && allValues && found <= n; c = c->next, ++found)
+            allValues = metaTreeStore::isValue(c);
+        if (allValues && found == n) {
+            int i = 0;
+            for (metaTreePtrT c = node()->firstChild; c; c = c->next)
+                metaTreeStore::setDoubleValue(c, double(values[i++]));
+            return;
+        }
         metaTreeStore::clearChildren(node());
-        for (T v : values)
-            append(v);
+        for (int i = 0; i < n; ++i)
+            append(values[i]);
     }
+    void setValues(const std::vector<T> &values) { setValues(values.data(), int(values.size())); }
     std::vector<T> values() const
     {
         std::vector<T> result;

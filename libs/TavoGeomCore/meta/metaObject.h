@@ -47,6 +47,7 @@ public:
     bool hasNode() const { return m_node != nullptr; }
 
 protected:
+    friend class metaObjectNodeLoanC;
     enum { OwnsNode = 1 };
 
     // The constructors of the meta classes take their node here: the first
@@ -57,6 +58,36 @@ protected:
     uint32_t m_flags = 0;
     metaTreePtrT m_node = nullptr;
 };
+
+// Lends an object another node, without ownership, for the lifetime of the
+// loan; the object gets its own node and flags back afterwards, also when
+// the scope is left by an exception. Loans nest.
+class metaObjectNodeLoanC
+{
+public:
+    metaObjectNodeLoanC(metaObjectVirtualDataBaseC &borrower, metaTreePtrT node)
+        : m_borrower(borrower), m_node(borrower.m_node), m_flags(borrower.m_flags)
+    {
+        borrower.m_node = node;
+        borrower.m_flags = 0;
+    }
+    ~metaObjectNodeLoanC()
+    {
+        m_borrower.m_node = m_node;
+        m_borrower.m_flags = m_flags;
+    }
+    metaObjectNodeLoanC(const metaObjectNodeLoanC &) = delete;
+    metaObjectNodeLoanC &operator=(const metaObjectNodeLoanC &) = delete;
+
+private:
+    metaObjectVirtualDataBaseC &m_borrower;
+    metaTreePtrT m_node;
+    uint32_t m_flags;
+};
+
+// Node handles in order, as the collecting operations of the schemas hand
+// them out.
+typedef QList<metaTreePtrT> metaTreePtrListC;
 
 // A node predicate for the depth-limited search.
 class metaNodeCompareInterfaceC

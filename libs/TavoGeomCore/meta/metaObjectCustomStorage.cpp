@@ -16,21 +16,7 @@ metaInterfaceRegistry *&metaObjectCustomStorageC::registry()
 
 template <class R, class F> R metaObjectCustomStorageC::dispatch(R none, F call)
 {
-    if (!S::isName(m_node))
-        return none;
-    metaObjectC *found = metaInterfaceRegistry::findHelper(registry(), S::text(m_node));
-    auto *prototype = dynamic_cast<metaObjectCustomStorageC *>(found);
-    if (!prototype || prototype == this)
-        return none;
-    // The prototype views this node for the one call, then gets its own back.
-    const metaTreePtrT formerNode = prototype->m_node;
-    const uint32_t formerFlags = prototype->m_flags;
-    prototype->m_node = m_node;
-    prototype->m_flags = 0;
-    R result = call(prototype);
-    prototype->m_node = formerNode;
-    prototype->m_flags = formerFlags;
-    return result;
+    return metaInterfaceForward<metaObjectCustomStorageC>(registry(), this, none, call);
 }
 
 int metaObjectCustomStorageC::resolveRead(metaTreePtrT root)

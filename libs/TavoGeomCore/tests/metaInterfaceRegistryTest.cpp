@@ -11,7 +11,7 @@ namespace {
 class metaTestHelperC : public metaObjectInterfaceHlpC
 {
 public:
-    metaObjectC *prototype() override { return &m_prototype; }
+    metaObjectVirtualDataBaseC *prototype() override { return &m_prototype; }
     metaObjectC m_prototype;
 };
 
@@ -47,12 +47,12 @@ TEST(metaInterfaceRegistry, PrioritiesUsesAndLookups)
 TEST(metaInterfaceRegistry, CustomStoragePrototypesArePerThread)
 {
     metaInterfaceRegistry *registry = metaObjectCustomStorageC::registry();
-    metaObjectC *mine = metaInterfaceRegistry::findHelper(registry, QStringLiteral("MOREF"));
+    metaObjectVirtualDataBaseC *mine = metaInterfaceRegistry::findHelper(registry, QStringLiteral("MOREF"));
     ASSERT_NE(dynamic_cast<metaObjectRefC *>(mine), nullptr);
     EXPECT_EQ(metaInterfaceRegistry::findHelper(registry, QStringLiteral("MOREF")), mine);
     EXPECT_NE(dynamic_cast<metaObjectCRCC *>(metaInterfaceRegistry::findHelper(registry, QStringLiteral("MOCRC"))),
               nullptr);
-    metaObjectC *theirs = nullptr;
+    metaObjectVirtualDataBaseC *theirs = nullptr;
     std::thread([&theirs, registry] {
         theirs = metaInterfaceRegistry::findHelper(registry, QStringLiteral("MOREF"));
     }).join();
