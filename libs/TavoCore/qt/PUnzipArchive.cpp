@@ -17,7 +17,6 @@ constexpr int kEndRecordSize = 22;
 constexpr int kCentralRecordSize = 46;
 constexpr int kLocalHeaderSize = 30;
 constexpr int kInputBufferSize = 16384;
-constexpr qint64 kWindowSize = 65536;
 constexpr int kEncryptionHeaderSize = 12;
 
 const char kEndSignature[] = "PK\x05\x06";
@@ -146,6 +145,7 @@ struct PUnzipArchive::OpenEntry {
     const char *next = nullptr; // unused input bytes start here
     qint64 available = 0;
     quint64 dataPosition = 0;
+    quint64 firstDataPosition = 0;
     quint64 compressedRemaining = 0;
     quint64 uncompressedRemaining = 0;
     quint32 crc = 0;
@@ -238,7 +238,7 @@ bool PUnzipArchive::readEndRecords(qint64 endRecordPosition)
     m_endRecordPosition = endRecordPosition;
     // A short read leaves zeros: the record is taken as far as it goes.
     char record[kEndRecordSize] = {};
-    if (readAt(quint64(endRecordPosition), record, kEndRecordSize) < 0)
+    if (readAt(m_directoryWindow, quint64(endRecordPosition), record, kEndRecordSize) < 0)
         return false;
     const quint16 thisDisk = le16(record + 4);
     const quint16 directoryDisk = le16(record + 6);
@@ -259,13 +259,13 @@ bool PUnzipArchive::readEndRecords(qint64 endRecordPosition)
 
     // ZIP64: the locator stands right before the end record.
     char locator[20] = {};
-    if (endRecordPosition < 20 || readAt(quint64(endRecordPosition - 20), locator, 20) < 0)
+    if (endRecordPosition < 20 || readAt(m_directoryWindow, quint64(endRecordPosition - 20), locator, 20) < 0)
         return false;
     if (std::memcmp(locator, kZip64LocatorSignature, 4) != 0)
         return false;
     const quint64 zip64EndPosition = le64(locator + 8);
     char end64[56] = {};
-    if (readAt(zip64EndPosition, end64, sizeof end64) < 0)
+    if (readAt(m_directoryWindow, zip64EndPosition, end64, sizeof end64) < 0)
         return false;
     if (std::memcmp(end64, kZip64EndSignature, 4) != 0)
         return true; // another record: the classic values stand
@@ -280,32 +280,32 @@ bool PUnzipArchive::readEndRecords(qint64 endRecordPosition)
     return true;
 }
 
-qint64 PUnzipArchive::readAt(quint64 position, char *data, qint64 length)
+qint64 PUnzipArchive::readAt(Window &window, quint64 position, char *data, qint64 length)
 {
     if (!m_device || position > quint64(std::numeric_limits<qint64>::max()))
         return -1;
     if (length <= 0)
         return 0;
-    const quint64 windowEnd = m_windowStart + quint64(m_window.size());
-    if (position >= m_windowStart && position + quint64(length) <= windowEnd) {
-        std::memcpy(data, m_window.constData() + (position - m_windowStart), size_t(length));
+    const quint64 windowEnd = window.start + quint64(window.data.size());
+    if (position >= window.start && position + quint64(length) <= windowEnd) {
+        std::memcpy(data, window.data.constData() + (position - window.start), size_t(length));
         return length;
     }
-    if (length > kWindowSize) {
+    if (length > window.size) {
         if (!m_device->seek(qint64(position)))
             return -1;
         return std::max<qint64>(m_device->read(data, length), 0);
     }
-    m_window.resize(kWindowSize);
-    m_windowStart = position;
+    window.data.resize(window.size);
+    window.start = position;
     if (!m_device->seek(qint64(position))) {
-        m_window.clear();
+        window.data.clear();
         return -1;
     }
-    const qint64 got = std::max<qint64>(m_device->read(m_window.data(), kWindowSize), 0);
-    m_window.resize(got);
+    const qint64 got = std::max<qint64>(m_device->read(window.data.data(), window.size), 0);
+    window.data.resize(got);
     const qint64 n = std::min(got, length);
-    std::memcpy(data, m_window.constData(), size_t(n));
+    std::memcpy(data, window.data.constData(), size_t(n));
     return n;
 }
 
@@ -315,7 +315,7 @@ qint64 PUnzipArchive::readAt(quint64 position, char *data, qint64 length)
 int PUnzipArchive::readCurrentRecord()
 {
     char record[kCentralRecordSize] = {};
-    const qint64 got = readAt(m_currentRecordPosition, record, kCentralRecordSize);
+    const qint64 got = readAt(m_directoryWindow, m_currentRecordPosition, record, kCentralRecordSize);
     if (got < 0)
         return ErrIo;
     if (got < 4 || std::memcmp(record, kCentralSignature, 4) != 0)
@@ -353,7 +353,7 @@ int PUnzipArchive::readCurrentRecord()
                                   std::pair{&m_currentExtra, info.extraLength},
                                   std::pair{&m_currentComment, info.commentLength}}) {
         target->resize(length);
-        if (length && readAt(at, target->data(), length) != length)
+        if (length && readAt(m_directoryWindow, at, target->data(), length) != length)
             return ErrIo;
         at += length;
     }
@@ -472,7 +472,7 @@ int PUnzipArchive::openCurrentFile(int *method, int *level, bool raw, const QByt
 
     const PUnzipFileInfo &central = m_currentInfo;
     char header[kLocalHeaderSize] = {};
-    if (readAt(m_currentLocalHeaderOffset, header, kLocalHeaderSize) != kLocalHeaderSize)
+    if (readAt(m_entryWindow, m_currentLocalHeaderOffset, header, kLocalHeaderSize) != kLocalHeaderSize)
         return ErrBadArchive;
     if (std::memcmp(header, kLocalSignature, 4) != 0)
         return ErrBadArchive;
@@ -491,7 +491,7 @@ int PUnzipArchive::openCurrentFile(int *method, int *level, bool raw, const QByt
             // ZIP64 local header: both sizes are in its extra field.
             QByteArray extra(localExtraLength, Qt::Uninitialized);
             const quint64 extraAt = m_currentLocalHeaderOffset + kLocalHeaderSize + localNameLength;
-            if (readAt(extraAt, extra.data(), extra.size()) != extra.size())
+            if (readAt(m_entryWindow, extraAt, extra.data(), extra.size()) != extra.size())
                 return ErrBadArchive;
             Zip64Values wanted;
             wanted.uncompressed = localUncompressed == kSaturated32 ? &localUncompressed : nullptr;
@@ -529,7 +529,7 @@ int PUnzipArchive::openCurrentFile(int *method, int *level, bool raw, const QByt
     if (!password.isEmpty()) {
         entry->crypto.setPassword(password);
         char cryptHeader[kEncryptionHeaderSize];
-        if (readAt(entry->dataPosition, cryptHeader, kEncryptionHeaderSize) != kEncryptionHeaderSize)
+        if (readAt(m_entryWindow, entry->dataPosition, cryptHeader, kEncryptionHeaderSize) != kEncryptionHeaderSize)
             return ErrInternal;
         entry->crypto.decipher(cryptHeader, kEncryptionHeaderSize);
         entry->dataPosition += kEncryptionHeaderSize;
@@ -537,6 +537,7 @@ int PUnzipArchive::openCurrentFile(int *method, int *level, bool raw, const QByt
         entry->compressedRemaining -= std::min<quint64>(entry->compressedRemaining, kEncryptionHeaderSize);
         entry->enciphered = true;
     }
+    entry->firstDataPosition = entry->dataPosition;
     m_entry = std::move(entry);
     return Ok;
 }
@@ -559,7 +560,10 @@ qint64 PUnzipArchive::readCurrentFile(char *buffer, qint64 length)
     while (room > 0) {
         if (e->available == 0 && e->compressedRemaining > 0) {
             const qint64 block = qint64(std::min<quint64>(kInputBufferSize, e->compressedRemaining));
-            if (!m_device->seek(qint64(e->dataPosition)) || m_device->read(e->input.data(), block) != block)
+            // The first block of a small entry usually came with its header.
+            Window direct{QByteArray(), 0, 0};
+            Window &through = e->dataPosition == e->firstDataPosition ? m_entryWindow : direct;
+            if (readAt(through, e->dataPosition, e->input.data(), block) != block)
                 return ErrIo;
             if (e->enciphered)
                 e->crypto.decipher(e->input.data(), block);

@@ -120,9 +120,16 @@ private:
 
     bool readEndRecords(qint64 endRecordPosition);
     int readCurrentRecord();
-    // Reads up to length bytes at position; small reads go through a
-    // read-ahead window. The count read, or -1 when the seek fails.
-    qint64 readAt(quint64 position, char *data, qint64 length);
+    // A read-ahead block of the archive.
+    struct Window {
+        QByteArray data;
+        quint64 start = 0;
+        qint64 size;
+    };
+    // Reads up to length bytes at position: from the window when it holds
+    // them, else through it when they fit, else straight from the device.
+    // The count read, or -1 when the seek fails.
+    qint64 readAt(Window &window, quint64 position, char *data, qint64 length);
 
     QIODevice *m_device;
     bool m_ownsDevice;
@@ -142,8 +149,10 @@ private:
     QByteArray m_currentExtra;
     QByteArray m_currentComment;
 
-    QByteArray m_window;
-    quint64 m_windowStart = 0;
+    // One window walks the central directory, the other the entries' local
+    // headers and first data, so neither displaces the other.
+    Window m_directoryWindow{QByteArray(), 0, 65536};
+    Window m_entryWindow{QByteArray(), 0, 16384 + 1024};
 
     std::unique_ptr<OpenEntry> m_entry;
 };

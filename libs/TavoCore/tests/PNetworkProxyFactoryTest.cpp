@@ -5,7 +5,7 @@
 #include "TavoCore/qt/PNetworkSettings_p.h"
 
 #include "loopbackHttpServer.h"
-#include "networkTestSupport.h"
+#include "PNetworkSettingsTestSupport.h"
 #include "runThreads.h"
 
 #include <QNetworkAccessManager>

@@ -4,7 +4,7 @@
 #include "TavoCore/qt/PNetworkSettings_p.h"
 
 #include "PConfigTestUtil.h"
-#include "networkTestSupport.h"
+#include "PNetworkSettingsTestSupport.h"
 
 #include <QDateTime>
 #include <QFile>
