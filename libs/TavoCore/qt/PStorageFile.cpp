@@ -1,5 +1,6 @@
 #include "TavoCore/qt/PStorageFile.h"
 
+#include "TavoCore/qt/PEngineHandler.h"
 #include "TavoCore/qt/PFile.h"
 #include "TavoCore/qt/PFileIoC.h"
 #include "TavoCore/qt/PFileIoPagedC.h"
@@ -639,6 +640,10 @@ void PStorageFile::close()
 {
     PRecursiveMutexLocker locker(&d->lock);
     d->open = false;
+    // What the file cache holds of the file may no longer match it.
+    const QString name = fileName();
+    if (!name.isEmpty())
+        invalidateCachedFile(name);
 }
 
 void PStorageFile::closeDevice()
