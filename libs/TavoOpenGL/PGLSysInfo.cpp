@@ -1,5 +1,6 @@
 #include "TavoOpenGL/PGLSysInfo.h"
 
+#include "TavoCore/qt/PPluginRegistry.h"
 #include "TavoCore/translate/ptranslate.h"
 
 #include <QOffscreenSurface>
@@ -44,6 +45,8 @@ private:
 };
 
 } // namespace
+
+P_REGISTER_PLUGIN_CLASS(PGLSysInfo);
 
 PGLSysInfo::PGLSysInfo() = default;
 

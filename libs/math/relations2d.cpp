@@ -204,6 +204,10 @@ int pointInPolygon(const vectorC2d *v, int count, const vectorC2d &p, double min
         const int next = (cur + 1) % count;
         const int sc = side(v[cur]);
         const int sn = side(v[next]);
+        // On a vertex: the edge tests below miss it when the vertex lies in the band,
+        // since no edge then crosses the ray and a horizontal edge excludes its ends.
+        if (sc == 0 && std::fabs(v[cur].x - p.x) <= t)
+            return 1;
         if (sc == 0 && sn == 0) {
             // A horizontal edge in the band: on it when P lies between its ends.
             const double x0 = std::fmin(v[cur].x, v[next].x), x1 = std::fmax(v[cur].x, v[next].x);

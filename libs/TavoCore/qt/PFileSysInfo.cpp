@@ -1,9 +1,12 @@
 #include "TavoCore/qt/PFileSysInfo.h"
 
 #include "TavoCore/qt/PMountTable.h"
+#include "TavoCore/qt/PPluginRegistry.h"
 #include "TavoCore/translate/ptranslate.h"
 
 #include <QVariant>
+
+P_REGISTER_PLUGIN_CLASS(PFileSysInfo);
 
 PFileSysInfo::PFileSysInfo()
 {

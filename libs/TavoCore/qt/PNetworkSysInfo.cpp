@@ -2,6 +2,7 @@
 
 #include "TavoCore/qt/PNetworkSettings.h"
 #include "TavoCore/qt/PNetworkSettings_p.h"
+#include "TavoCore/qt/PPluginRegistry.h"
 #include "TavoCore/translate/ptranslate.h"
 
 #include <QNetworkAddressEntry>
@@ -19,6 +20,8 @@ QString subHeading(const char *germanText)
 }
 
 } // namespace
+
+P_REGISTER_PLUGIN_CLASS(PNetworkSysInfo);
 
 PNetworkSysInfo::PNetworkSysInfo() = default;
 

@@ -1,5 +1,8 @@
 #include "TavoCore/qt/TavoCoreModule.h"
 
+#include "TavoCore/mzcom/marshal/marshal.h"
+#include "TavoCore/mzcom/mzComValueHolder.h"
+
 namespace {
 
 struct MarshalPair {
@@ -64,6 +67,10 @@ void TavoCoreModule::registerClasses()
         addProxyClass(mzIIDS(pair.iid), mzIIDS(pair.proxyClass));
         addStubClass(mzIIDS(pair.iid), mzIIDS(pair.stubClass));
     }
+    // The core system factory and the script engine factories take their
+    // places between and after these two once they are built.
+    addCreatorCallback(&mzComCoreServiceFactoryCreate);
+    addCreatorCallback(&mzComMarshalFactoryCreate);
     for (const char *classId : kStartupObjects)
         addStartupObject(mzIIDS(classId));
 }

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 using namespace PConfigTest;
 
 class PConfigServiceFolders : public ::testing::Test
@@ -60,17 +63,31 @@ TEST_F(PConfigServiceFolders, EmptyNameMeansTheApplicationsOwnFile)
 
 TEST_F(PConfigServiceFolders, DebugOptions)
 {
-    if (PConfigHandler::instance()->userFolder() != m_user.path())
-        GTEST_SKIP() << "the service was made before this test set its folders";
-    ASSERT_TRUE(writeBytes(m_user.filePath("debug.cfg"), "[PDebug]\nTraceLoad=1\nTraceSave=0\n"));
-    EXPECT_TRUE(isDebugOptionActive("TraceLoad"));
-    EXPECT_FALSE(isDebugOptionActive("TraceSave"));
-    EXPECT_FALSE(isDebugOptionActive("Unknown"));
-
-    PRefPtr<PConfig> debug = PConfigHandler::getConfig(PConfigService::User, "debug");
-    debug->value("allDebugOptionsActive", "PDebug")->setValue("yes");
-    EXPECT_TRUE(isDebugOptionActive("Unknown"));
-    EXPECT_TRUE(isDebugOptionActive("TraceSave"));
+    // The process's service fixes its folders when it is made, so the test
+    // runs in a process of its own that makes it with this test's folders.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool ownFolder = PConfigHandler::instance()->userFolder() == m_user.path();
+            writeBytes(m_user.filePath("debug.cfg"), "[PDebug]\nTraceLoad=1\nTraceSave=0\n");
+            const auto active = [] {
+                return QStringLiteral("%1 %2 %3")
+                        .arg(int(isDebugOptionActive("TraceLoad")))
+                        .arg(int(isDebugOptionActive("TraceSave")))
+                        .arg(int(isDebugOptionActive("Unknown")));
+            };
+            const QString single = active();
+            PRefPtr<PConfig> debug = PConfigHandler::getConfig(PConfigService::User, "debug");
+            debug->value("allDebugOptionsActive", "PDebug")->setValue("yes");
+            std::fprintf(stderr, "[folder %d, options %s, all %s]\n", int(ownFolder), qPrintable(single),
+                         qPrintable(active()));
+            std::fflush(stderr);
+            m_user.remove();
+            m_setup.remove();
+            m_data.remove();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "\\[folder 1, options 1 0 0, all 1 1 1\\]");
 }
 
 TEST(PConfigService, SetupFolderDefaultsToTheInstallation)

@@ -113,9 +113,10 @@ TEST(PPluginRegistryTest, SharedInstancesByInterface)
     ASSERT_EQ(first.size(), 1);
     EXPECT_EQ(classNames(first), QStringList{ "TestSysInfo" });
     EXPECT_EQ(registry->plugins(QStringLiteral("PTestSysInfoInterface")), first);
-    // By class name, and by any piece of the interfaces text.
+    // By class name, and by any piece of the interfaces text (one that the
+    // library's own system-information pages do not share).
     EXPECT_EQ(registry->plugins(QStringLiteral("TestSysInfo")), first);
-    EXPECT_EQ(registry->plugins(QStringLiteral("SysInfoInter")), first);
+    EXPECT_EQ(registry->plugins(QStringLiteral("TestSysInfoInter")), first);
 
     const QList<QObject *> settings = registry->plugins(QStringLiteral("PTestSettingsInterface"));
     EXPECT_EQ(classNames(settings), (QStringList{ "TestMorePreferences", "TestPreferences" }));
@@ -137,6 +138,13 @@ TEST(PPluginRegistryTest, SharedInstancesByInterface)
     ASSERT_EQ(again.size(), 1);
     EXPECT_EQ(g_made, made + 1);
     registry->applicationTerminated();
+}
+
+TEST(PPluginRegistryTest, LibraryRegistersItsSystemInformationPages)
+{
+    const QStringList pages = classNames(PPluginRegistry::instance()->plugins(QStringLiteral("PSysInfoInterface")));
+    for (const char *page : { "PFileSysInfo", "PNetworkSysInfo", "PGLSysInfo" })
+        EXPECT_TRUE(pages.contains(QLatin1String(page))) << page;
 }
 
 TEST(PPluginRegistryTest, FailedAndDeletedInstancesStayAway)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -144,6 +145,20 @@ TEST(PProcess, SystemEnvironmentMap)
     qputenv("NPO_WITH_EQUALS", "a=b=c");
     static char nameless[] = "=nameless";
     ::putenv(nameless);
+    // Later tests in this process read the environment, so the entries go
+    // with this one. No library call removes a nameless entry: it is taken
+    // out of the table itself.
+    struct Restore {
+        ~Restore()
+        {
+            qunsetenv("NPO_WITH_EQUALS");
+            char **e = environ;
+            while (*e && *e != nameless)
+                ++e;
+            for (; *e; ++e)
+                *e = *(e + 1);
+        }
+    } restore;
     QMap<QString, QString> env{{"stale", "x"}};
     systemEnvironmentMap(env);
     EXPECT_EQ(env.value("NPO_WITH_EQUALS"), "a=b=c");

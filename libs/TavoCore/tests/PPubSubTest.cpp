@@ -299,7 +299,11 @@ TEST(PPubSub, RemoteProtocolThroughTheMarshaller)
     a.send(QStringLiteral("rp.y"), QStringLiteral("local"));
     EXPECT_EQ(b.messages.size(), 1);
     EXPECT_EQ(sent(), QStringList());
+    // A new start brings a new marshaller, and the service registers with it.
     mzComFireServerStart(state);
+    impl = serviceMarshaller(m);
+    ASSERT_TRUE(impl);
+    registry = mzComPtrT<mzIExtInvokeRegistry>(m);
     service = impl->interceptorFor(iid);
     ASSERT_TRUE(service);
     registry->registerExtInvoke(iid, wire->interceptor());

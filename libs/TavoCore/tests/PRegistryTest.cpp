@@ -1,6 +1,6 @@
 #include "TavoCore/win/PRegistry.h"
 
-#include "TavoCore/mzcom/mzComResolver.h"
+#include "PConfigTestUtil.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -180,8 +180,8 @@ TEST(PRegistryStores, LiveInTheUserAndSetupFolders)
     if (qEnvironmentVariableIsSet("TESSARO_USER") || qEnvironmentVariableIsSet("TESSARO_SETUP"))
         GTEST_SKIP() << "the process environment fixes the folders";
     QTemporaryDir user, setup;
-    mzComSetResolverVariable(mzComStringC("TESSARO_USER"), mzComStringC(user.path()));
-    mzComSetResolverVariable(mzComStringC("TESSARO_SETUP"), mzComStringC(setup.path()));
+    // For this test only: later tests see the folders of the installation.
+    PConfigTest::ScopedVariables folders{{"TESSARO_USER", user.path()}, {"TESSARO_SETUP", setup.path()}};
 
     PRegistry reg;
     EXPECT_TRUE(reg.setString("Software\\Tessaro", "Who", "user"));

@@ -1,101 +1,156 @@
 #include "TavoCore/qt/TavoCoreModule.h"
 
+#include "TavoCore/mzcom/marshal/marshal.h"
 #include "TavoCore/mzcom/mzComClassFactory.h"
 #include "TavoCore/mzcom/mzComObject.h"
-#include "TavoCore/mzcom/mzComString.h"
-#include "TavoCore/mzcom/mzISystemMarshaller.h"
+#include "TavoCore/mzcom/mzComServerState.h"
+#include "TavoCore/mzcom/mzComValueHolder.h"
 
 #include <gtest/gtest.h>
 
-#include <QMap>
 #include <QStringList>
+
+#include <string>
 
 namespace {
 
-// A marshaller that only records what the modules register with it.
-class RecordingMarshaller : public mzComObjectT<mzISystemMarshaller>
+QStringList g_monikerEvents;
+
+// Stands in for the script file moniker, whose class is not part of this
+// library; it records when the module creates and releases it.
+class FileMonikerStandIn : public mzComBaseC
 {
 public:
-    unsigned registerStubClass(const mzIIDS &iid, const mzIIDS &stubClassId, void *) override
-    {
-        stubs.insert(iid.toString().toQString(), stubClassId.toString().toQString());
-        return 0;
-    }
-    unsigned registerProxyClass(const mzIIDS &iid, const mzIIDS &proxyClassId, void *) override
-    {
-        proxies.insert(iid.toString().toQString(), proxyClassId.toString().toQString());
-        return 0;
-    }
-    unsigned createThreadProxy(mzIUnknown *, mzComPtrC &) override { return 1; }
-
-    static QMap<QString, QString> stubs;
-    static QMap<QString, QString> proxies;
+    FileMonikerStandIn() { g_monikerEvents << QStringLiteral("created"); }
+    ~FileMonikerStandIn() override { g_monikerEvents << QStringLiteral("released"); }
 };
-QMap<QString, QString> RecordingMarshaller::stubs;
-QMap<QString, QString> RecordingMarshaller::proxies;
-
-QStringList g_created;
-
-unsigned createMarshaller(mzComDefaultClassFactory *, mzIUnknown *, mzComPtrC &out)
-{
-    out = static_cast<mzComBaseC *>(new RecordingMarshaller);
-    return 0;
-}
 
 unsigned createFileMoniker(mzComDefaultClassFactory *, mzIUnknown *, mzComPtrC &out)
 {
-    g_created << QStringLiteral("VBSCR.FileMoniker");
-    out = static_cast<mzComBaseC *>(new RecordingMarshaller);
+    out = static_cast<mzComBaseC *>(new FileMonikerStandIn);
     return 0;
 }
 
-class HelperFactory : public mzComDefaultClassFactory
+class MonikerFactory : public mzComDefaultClassFactory
 {
 public:
-    HelperFactory()
-    {
-        registerCreator(mzISystemMarshaller::interfaceId(), &createMarshaller);
-        registerCreator(mzIIDS("VBSCR.FileMoniker"), &createFileMoniker);
-    }
+    MonikerFactory() { registerCreator(mzIIDS("VBSCR.FileMoniker"), &createFileMoniker); }
 };
 
-mzComPtrC makeHelperFactory()
+// Stops and starts the component-model server, so that every class module
+// registers afresh and every listener picks up the new registrations.
+void restartServer()
 {
-    return mzComPtrC(static_cast<mzComBaseC *>(new HelperFactory));
+    mzComServerState *state = mzComProcessServerState();
+    mzComFireServerStop(state);
+    mzComFireServerStart(state);
 }
 
-class HelperModule : public mzComClassModule
+std::string idText(const mzIIDS &id)
 {
-public:
-    void registerClasses() override { addCreatorCallback(&makeHelperFactory); }
-};
+    return id.toString().toQString().toStdString();
+}
+
+// The class the marshaller has for the interface id, empty when none.
+std::string classFor(bool stub, mzISystemMarshallerImplC *marshaller, const char *iid)
+{
+    mzIIDS found;
+    const bool known = stub ? marshaller->stubClassFor(mzIIDS(iid), found)
+                            : marshaller->proxyClassFor(mzIIDS(iid), found);
+    return known ? idText(found) : std::string();
+}
 
 } // namespace
 
-TEST(TavoCoreModuleTest, RegistersTheCoreMarshallingClassesAndStartupObjects)
+TEST(TavoCoreModuleTest, RegistersTheCoreClassesAndStartupObjectsWithTheServer)
 {
     mzComPtrT<mzIComEngine> engine;
     ASSERT_EQ(mzComGetEngine(engine), 0u);
-    HelperModule helper;
-    mzComServerStateEventC::startIfRunning(&helper);
+    int32_t monikerCookie = -1;
+    {
+        mzComPtrC factory(static_cast<mzComBaseC *>(new MonikerFactory));
+        ASSERT_EQ(mzComRegisterClassFactory(factory.get(), monikerCookie), 0u);
+    }
+    // Whatever fails, the moniker stand-in leaves with the test.
+    struct Cleanup {
+        int32_t cookie;
+        ~Cleanup()
+        {
+            mzComRevokeClassFactory(cookie);
+            restartServer();
+        }
+    } cleanup{monikerCookie};
 
-    TavoCoreModule *module = TavoCoreModule::instance();
-    module->onServerStop();
-    RecordingMarshaller::stubs.clear();
-    RecordingMarshaller::proxies.clear();
-    g_created.clear();
-    module->onServerStart();
+    g_monikerEvents.clear();
+    restartServer();
 
-    const auto id = [](const char *text) { return mzIIDS(text).toString().toQString(); };
-    EXPECT_EQ(RecordingMarshaller::stubs.value(id("mzIDispatch")), id("mzComIDispatchStubC"));
-    EXPECT_EQ(RecordingMarshaller::proxies.value(id("mzIDispatch")), id("mzComIDispatchProxyC"));
-    EXPECT_EQ(RecordingMarshaller::stubs.value(id("mzIUnknown")), id("mzComIComTypeInfoStubC"));
-    EXPECT_EQ(RecordingMarshaller::stubs.value(id("mzScriptSymbolCollectionI")), id("mzScriptCollectionStubC"));
-    EXPECT_EQ(RecordingMarshaller::proxies.value(id("mzScriptSymbolRefI")), id("symbolProxyC"));
-    EXPECT_EQ(RecordingMarshaller::stubs.size(), 17);
-    EXPECT_EQ(RecordingMarshaller::proxies.size(), 17);
-    // The binary moniker's class does not exist here: its start-up fails quietly.
-    EXPECT_EQ(g_created, QStringList{ QStringLiteral("VBSCR.FileMoniker") });
+    // The marshaller comes from the module's own factory and holds the
+    // module's stub and proxy classes.
+    mzComPtrT<mzISystemMarshallerV3> holder;
+    ASSERT_EQ(mzComCreateObject(mzISystemMarshaller::interfaceId(), holder), 0u);
+    ASSERT_TRUE(holder);
+    mzISystemMarshallerImplC *marshaller = static_cast<mzISystemMarshallerImplC *>(holder.get());
+    const struct {
+        const char *iid, *stub, *proxy;
+    } pairs[] = {
+        { "mzIDispatch", "mzComIDispatchStubC", "mzComIDispatchProxyC" },
+        { "mzIWeakRef", "mzComIWeakRefStubC", "mzComIWeakRefProxyC" },
+        { "mzIWeakReferable", "mzComIWeakReferableStubC", "mzComIWeakReferableProxyC" },
+        { "mzIComNativePointer", "mzComIComNativePointerStubC", "mzComIComNativePointerProxyC" },
+        { "mzIException", "mzComIExceptionStubC", "mzComIExceptionProxyC" },
+        { "mzIComObjectCollection", "mzComIComObjectCollectionStubC", "mzComIComObjectCollectionProxyC" },
+        // Of the three type-information pairs under mzIUnknown the first stays.
+        { "mzIUnknown", "mzComIComTypeInfoStubC", "mzComIComTypeInfoProxyC" },
+        { "mzScriptSymbolRefI", "symbolStubC", "symbolProxyC" },
+        { "mzScriptDebuggerI", "debuggerStubC", "debuggerProxyC" },
+        { "mzScriptThreadI", "mzScriptThreadStubC", "mzScriptThreadProxyC" },
+        { "mzScriptSourceCodeInformationI", "mzScriptSourceInfoStubC", "mzScriptSourceInfoProxyC" },
+        { "mzScriptSymbolTableI", "mzScriptSymbolTableStubC", "mzScriptSymbolTableProxyC" },
+        { "mzScriptStackFrameI", "mzScriptStackFrameStubC", "mzScriptStackFrameProxyC" },
+        { "mzScriptModulI", "mzScriptModulStubC", "mzScriptModulProxyC" },
+        { "mzScriptCollectionBaseI", "mzScriptCollectionStubC", "mzScriptCollectionProxyC" },
+        { "mzScriptNamespaceCollectionI", "mzScriptCollectionStubC", "mzScriptCollectionProxyC" },
+        { "mzScriptSymbolCollectionI", "mzScriptCollectionStubC", "mzScriptCollectionProxyC" },
+    };
+    for (const auto &pair : pairs) {
+        EXPECT_EQ(classFor(true, marshaller, pair.iid), idText(mzIIDS(pair.stub))) << pair.iid;
+        EXPECT_EQ(classFor(false, marshaller, pair.iid), idText(mzIIDS(pair.proxy))) << pair.iid;
+    }
 
-    helper.onServerStop();
+    // One marshaller per server run, shared by every request.
+    mzComPtrT<mzISystemMarshallerV3> again;
+    ASSERT_EQ(mzComCreateObject(mzISystemMarshaller::interfaceId(), again), 0u);
+    EXPECT_EQ(again.get(), holder.get());
+
+    // The core service factory serves the value holders.
+    mzComPtrT<mzIQVariantHolder> value;
+    ASSERT_EQ(mzComCreateObject(mzIIDS("QVariant.ValueHolder"), value), 0u);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->setValue(QVariant(42)), 0u);
+    QVariant read;
+    value->getValue(read);
+    EXPECT_EQ(read, QVariant(42));
+    mzComPtrT<mzIQPropertyHolder> property;
+    EXPECT_EQ(mzComCreateObject(mzIIDS("mzIQPropertyHolderC"), property), 0u);
+    EXPECT_TRUE(property);
+
+    // The file moniker is made at the start and kept until the stop; the
+    // binary moniker's class does not exist here, so its start-up fails
+    // quietly.
+    EXPECT_EQ(g_monikerEvents, QStringList{ QStringLiteral("created") });
+    mzComFireServerStop(mzComProcessServerState());
+    EXPECT_EQ(g_monikerEvents, (QStringList{ QStringLiteral("created"), QStringLiteral("released") }));
+
+    // A stopped server withdraws the module's factories; the next start makes
+    // a new marshaller with the registrations made afresh.
+    mzComPtrT<mzISystemMarshallerV3> stopped;
+    EXPECT_NE(mzComCreateObject(mzISystemMarshaller::interfaceId(), stopped), 0u);
+    // Without a marshaller, registrations fail quietly.
+    EXPECT_EQ(mzComRegisterStubClass(mzIIDS("mzIDispatch"), mzIIDS("mzComIDispatchStubC"), nullptr), 1u);
+    mzComFireServerStart(mzComProcessServerState());
+    mzComPtrT<mzISystemMarshallerV3> restarted;
+    ASSERT_EQ(mzComCreateObject(mzISystemMarshaller::interfaceId(), restarted), 0u);
+    EXPECT_NE(restarted.get(), holder.get());
+    EXPECT_EQ(classFor(true, static_cast<mzISystemMarshallerImplC *>(restarted.get()), "mzIDispatch"),
+              idText(mzIIDS("mzComIDispatchStubC")));
 }

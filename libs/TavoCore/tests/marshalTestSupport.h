@@ -87,20 +87,13 @@ private:
     QVector<Call> m_calls;
 };
 
-// The process's marshaller as the component model hands it out. When no
-// factory serves it yet, the marshalling factory is registered and the
-// server restarted, so that its listeners pick the marshaller up.
+// The process's marshaller as the component model hands it out; the core
+// module's marshalling factory serves it while the server runs.
 inline mzISystemMarshallerImplC *serviceMarshaller(mzComPtrT<mzISystemMarshallerV3> &holder)
 {
     mzComPtrT<mzIComEngine> engine;
     mzComGetEngine(engine);
-    if (mzComCreateObject(mzISystemMarshaller::interfaceId(), holder) != 0 || !holder) {
-        int32_t cookie = 0;
-        mzComRegisterClassFactory(mzComMarshalFactoryCreate().get(), cookie);
-        mzComServerState *state = mzComProcessServerState();
-        mzComFireServerStop(state);
-        mzComFireServerStart(state);
-        mzComCreateObject(mzISystemMarshaller::interfaceId(), holder);
-    }
+    holder.clear();
+    mzComCreateObject(mzISystemMarshaller::interfaceId(), holder);
     return static_cast<mzISystemMarshallerImplC *>(holder.get());
 }

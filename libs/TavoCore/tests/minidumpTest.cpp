@@ -1,6 +1,6 @@
 #include "TavoCore/win/minidump.h"
 
-#include "TavoCore/mzcom/mzComResolver.h"
+#include "PConfigTestUtil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,10 +25,11 @@ TEST(MiniDump, FileNamesHaveNoLeadingZeros)
               "minidump__1999_12_31_23_59_59_999.dmp");
 }
 
-// Points the reports at a fresh user folder.
+// Points the reports at a fresh user folder. The folder is fixed when the
+// reports are prepared; later tests see the usual user folder again.
 QString prepareIn(const QTemporaryDir &dir)
 {
-    mzComSetResolverVariable(mzComStringC("TESSARO_USER"), mzComStringC(dir.path()));
+    PConfigTest::ScopedVariables user{{"TESSARO_USER", dir.path()}};
     prepareCrashReports();
     return miniDumpFolder();
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -43,40 +46,65 @@ void h1000() { g_order.push_back(1000); }
 void h0a() { g_order.push_back(1); }
 void h0b() { g_order.push_back(2); }
 void hLow() { g_order.push_back(-200000); }
+
+std::string joined(const std::vector<int> &values)
+{
+    std::string text;
+    for (int v : values)
+        text += (text.empty() ? "" : " ") + std::to_string(v);
+    return text;
+}
 } // namespace
+
+// The shut-down list is the process's own and ends the library's singletons
+// when it runs, so these tests run it in a child process of their own.
 
 TEST(mzComShutdown, RunsByPriorityStableForEqualPriorities)
 {
-    // Drain whatever the library registered so far, so this run sees only ours.
-    mzComRunShutdownHandlers();
-    g_order.clear();
-    mzComAddShutdownHandler(&h0a, 0);
-    mzComAddShutdownHandler(&hLow, -200000);
-    mzComAddShutdownHandler(&h1000, 1000);
-    mzComAddShutdownHandler(&h0b, 0);
-    mzComRunShutdownHandlers();
-    EXPECT_EQ(g_order, (std::vector<int>{1000, 1, 2, -200000}));
-    // The list was consumed: a second run calls nothing.
-    g_order.clear();
-    mzComRunShutdownHandlers();
-    EXPECT_TRUE(g_order.empty());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Drain whatever the library registered, so the run sees only ours.
+            mzComRunShutdownHandlers();
+            g_order.clear();
+            mzComAddShutdownHandler(&h0a, 0);
+            mzComAddShutdownHandler(&hLow, -200000);
+            mzComAddShutdownHandler(&h1000, 1000);
+            mzComAddShutdownHandler(&h0b, 0);
+            mzComRunShutdownHandlers();
+            const std::string first = joined(g_order);
+            // The list was consumed: a second run calls nothing.
+            g_order.clear();
+            mzComRunShutdownHandlers();
+            std::fprintf(stderr, "[%s | %s]\n", first.c_str(), joined(g_order).c_str());
+            std::fflush(stderr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "\\[1000 1 2 -200000 \\| \\]");
 }
 
 TEST(mzComShutdown, ConcurrentRegistrationsAreAllKept)
 {
-    mzComRunShutdownHandlers();
-    static std::atomic<int> calls{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back([] {
-            for (int i = 0; i < 200; ++i)
-                mzComAddShutdownHandler([] { ++calls; }, i);
-        });
-    for (auto &t : threads)
-        t.join();
-    calls = 0;
-    mzComRunShutdownHandlers();
-    EXPECT_EQ(calls.load(), 1600);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            mzComRunShutdownHandlers();
+            static std::atomic<int> calls{0};
+            std::vector<std::thread> threads;
+            for (int t = 0; t < 8; ++t)
+                threads.emplace_back([] {
+                    for (int i = 0; i < 200; ++i)
+                        mzComAddShutdownHandler([] { ++calls; }, i);
+                });
+            for (auto &t : threads)
+                t.join();
+            calls = 0;
+            mzComRunShutdownHandlers();
+            std::fprintf(stderr, "[calls %d]\n", calls.load());
+            std::fflush(stderr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "\\[calls 1600\\]");
 }
 
 namespace {

@@ -214,9 +214,6 @@ TEST(mzComClassModule, RegistersAtStartWithdrawsAtStopAndRegistersAfresh)
     mzComPtrC unbound;
     EXPECT_EQ(mzComBindToObject(mzComStringC("tool.txt"), mzITestCounter::interfaceId(), unbound), 1u);
 
-    // Without a marshaller, stub registrations fail quietly.
-    EXPECT_EQ(mzComRegisterStubClass(mzIIDS("mzITestCounter"), mzIIDS("x"), nullptr), 1u);
-
     module.onServerStop();
     mzComPtrC gone;
     EXPECT_EQ(mzComCreateObject("test.Counter", mzIUnknown::interfaceId(), gone), 1u);

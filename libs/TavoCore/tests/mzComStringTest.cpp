@@ -118,9 +118,10 @@ TEST(mzComString, PercentEncodingAndTranslationFallBack)
     svc->percentEncode(QStringLiteral("a-b"), QStringLiteral("ab"), out);
     EXPECT_EQ(*out, QStringLiteral("a%2Db"));
     svc->destroy(&out);
-    // Without translations the text comes back as it is.
-    svc->translateInContext(QStringLiteral("Datei"), QStringLiteral("npordoscope-test"), out);
-    EXPECT_EQ(*out, QStringLiteral("Datei"));
+    // A text no translator knows comes back as it is. (Translators that other
+    // code loaded stay in the application's chain, so a common word may not.)
+    svc->translateInContext(QStringLiteral("Unübersetzter Prüftext"), QStringLiteral("npordoscope-test"), out);
+    EXPECT_EQ(*out, QStringLiteral("Unübersetzter Prüftext"));
     svc->destroy(&out);
 }
 

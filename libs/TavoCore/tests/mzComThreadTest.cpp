@@ -9,6 +9,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -164,20 +166,30 @@ TEST(QThreadStopper, StopsRunningThreadsAndWaits)
 
 TEST(mzComThreadStorage, IndexesSurviveTheRegistryBeingRemadeByTheShutdownList)
 {
-    static std::atomic<int> cleaned{0};
-    int32_t slot = allocThreadStorageSlot([](void *value) {
-        delete static_cast<int *>(value);
-        ++cleaned;
-    });
-    cleaned = 0;
-    *threadStorageSlot(slot) = new int(1);
-    mzComRunShutdownHandlers(); // destroys the registry, cleaning every cell
-    EXPECT_EQ(cleaned.load(), 1);
-    EXPECT_EQ(*threadStorageSlot(slot), nullptr);
-    *threadStorageSlot(slot) = new int(2);
-    int32_t other = allocThreadStorageSlot([](void *) {});
-    EXPECT_NE(other, slot);
-    freeThreadStorageSlot(slot);
-    EXPECT_EQ(cleaned.load(), 2);
-    freeThreadStorageSlot(other);
+    // The shut-down list ends every singleton of the library: it runs in a
+    // child process, so the other tests of this process keep theirs.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::atomic<int> cleaned{0};
+            int32_t slot = allocThreadStorageSlot([](void *value) {
+                delete static_cast<int *>(value);
+                ++cleaned;
+            });
+            cleaned = 0;
+            *threadStorageSlot(slot) = new int(1);
+            mzComRunShutdownHandlers(); // destroys the registry, cleaning every cell
+            const int afterShutdown = cleaned.load();
+            const bool cellEmpty = *threadStorageSlot(slot) == nullptr;
+            *threadStorageSlot(slot) = new int(2);
+            int32_t other = allocThreadStorageSlot([](void *) {});
+            const bool distinct = other != slot;
+            freeThreadStorageSlot(slot);
+            freeThreadStorageSlot(other);
+            std::fprintf(stderr, "[cleaned %d, empty %d, distinct %d, cleaned after free %d]\n", afterShutdown,
+                         int(cellEmpty), int(distinct), cleaned.load());
+            std::fflush(stderr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "\\[cleaned 1, empty 1, distinct 1, cleaned after free 2\\]");
 }

@@ -70,14 +70,10 @@ inline QVariant objectArgument(const mzComPtrT<mzIDispatch> &object)
     return mzComMakeObjectVariant(mzComPtrC(object));
 }
 
-// Value proxies keep their values in holders that the component model makes.
+// Value proxies keep their values in holders that the core module's service
+// factory makes once the server runs.
 inline void ensureValueHolders()
 {
     mzComPtrT<mzIComEngine> engine;
     mzComGetEngine(engine);
-    mzComPtrT<mzIQVariantHolder> probe;
-    if (mzComCreateObject(mzIIDS("QVariant.ValueHolder"), probe) == 0 && probe)
-        return;
-    int32_t cookie = 0;
-    mzComRegisterClassFactory(mzComCoreServiceFactoryCreate().get(), cookie);
 }

@@ -97,26 +97,35 @@ public:
         }
         return -1;
     }
-    // Makes the values the list's elements: a list of as many Value
-    // children is overwritten in place (its nodes keep their identity), any
-    // other content is replaced.
+    // Makes the values the list's elements: a list of n children gets the
+    // values in order (each child becomes a number, whatever it held; the
+    // nodes keep their identity), any other list is replaced.
     void setValues(const T *values, int n)
     {
         if (!node())
             return;
-        int found = 0;
-        bool allValues = true;
-        for (metaTreePtrT c = node()->firstChild; c && allValues && found <= n; c = c->next, ++found)
-            allValues = metaTreeStore::isValue(c);
-        if (allValues && found == n) {
+        if (metaTreeStore::chainLengthFrom(node()->firstChild) == n) {
             int i = 0;
             for (metaTreePtrT c = node()->firstChild; c; c = c->next)
                 metaTreeStore::setDoubleValue(c, double(values[i++]));
             return;
         }
         metaTreeStore::clearChildren(node());
-        for (int i = 0; i < n; ++i)
-            append(values[i]);
+        appendValues(values, n);
+    }
+    // Appends one number per value after the last child.
+    void appendValues(const T *values, int n)
+    {
+        if (!node() || n <= 0)
+            return;
+        metaTreePtrT chain = metaTreeStore::newDoubleValue(double(values[0]));
+        metaTreePtrT last = chain;
+        for (int i = 1; i < n; ++i) {
+            metaTreePtrT next = metaTreeStore::newDoubleValue(double(values[i]));
+            metaTreeStore::insertAfter(next, last);
+            last = next;
+        }
+        metaTreeStore::appendChildren(chain, node());
     }
     void setValues(const std::vector<T> &values) { setValues(values.data(), int(values.size())); }
     std::vector<T> values() const

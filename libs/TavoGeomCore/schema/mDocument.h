@@ -9,6 +9,12 @@
 #include "TavoGeomCore/schema/mDocClassify.h"
 #include "TavoGeomCore/schema/mExtAttr.h"
 
+// The options a document is created with in a CAD project.
+class mDocumentCreationOptionsC : public metaObjectC
+{
+    META_OBJECT_CLASS(mDocumentCreationOptionsC, metaObjectC, "CREAOPTS")
+};
+
 class mDocumentC : public metaObjectC
 {
     META_OBJECT_CONSTRUCTORS(mDocumentC, metaObjectC)

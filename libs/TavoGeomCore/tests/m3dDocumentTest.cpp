@@ -47,7 +47,7 @@ TEST(m3dDocument, KeyedAccessorsOfTheDocumentClasses)
 
 TEST(m3dDocument, ClassKeys)
 {
-    const std::pair<mzComStringC, const char *> keys[] = {
+    metaSchemaCheckClassKeys({
         {m3dPartC::classKey(), "PART"},          {m3dAsmC::classKey(), "ASSEMBLY"},
         {m3dPartAttrC::classKey(), "PARTATTR"},  {m3dAsmAttrC::classKey(), "ASMATTR"},
         {m3dPartDocPrefsC::classKey(), "PARTPREFS"}, {m3dAsmDocPrefsC::classKey(), "ASMPREFS"},
@@ -58,9 +58,7 @@ TEST(m3dDocument, ClassKeys)
         {m3dMateTransZC::classKey(), "TRANSZ"},  {m3dMateRotateZC::classKey(), "ROTATEZ"},
         {m3dMateSwivelC::classKey(), "SWIVEL"},  {m3dMateTiltC::classKey(), "TILT"},
         {m3dMateMembersC::classKey(), "MEMBER"},
-    };
-    for (const auto &k : keys)
-        EXPECT_EQ(k.first.toQString(), QLatin1String(k.second));
+    });
 }
 
 TEST(m3dDocument, BlocksAreViewsOfTheSameNodes)

@@ -59,7 +59,7 @@ TEST(mDocument, KeyedAccessorsOfTheMetadataClasses)
 
 TEST(mDocument, ClassKeys)
 {
-    const std::pair<mzComStringC, const char *> keys[] = {
+    metaSchemaCheckClassKeys({
         {mDocumentClassInfoC::classKey(), "DOCCLASSINFO"},
         {mDocumentClassListC::classKey(), "DOCCLASSLST"},
         {mExtAttrStrC::classKey(), "EXTATTRSTR"},
@@ -82,9 +82,7 @@ TEST(mDocument, ClassKeys)
         {mAttachmentsC::classKey(), "ATTACHSET"},
         {mAttachmentC::classKey(), "ATTACH"},
         {mAttachmentDataC::classKey(), "ATTDATA"},
-    };
-    for (const auto &k : keys)
-        EXPECT_EQ(k.first.toQString(), QLatin1String(k.second));
+    });
 }
 
 TEST(mDocument, SameKeyOtherTypeReadsEmpty)

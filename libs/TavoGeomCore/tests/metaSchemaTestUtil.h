@@ -8,12 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <type_traits>
+#include <utility>
 
 // The node of any schema view, also of classes with two meta bases.
 template <class C> metaTreePtrT metaSchemaNode(const C &view)
 {
     return static_cast<const metaObjectVirtualDataBaseC &>(view).node();
+}
+
+// Each class key against the text the files hold.
+inline void metaSchemaCheckClassKeys(std::initializer_list<std::pair<mzComStringC, const char *>> keys)
+{
+    for (const auto &k : keys)
+        EXPECT_EQ(k.first.toQString(), QLatin1String(k.second));
 }
 
 // A value attribute K of class C: absent at first, a read adds it empty

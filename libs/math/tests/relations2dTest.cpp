@@ -115,9 +115,10 @@ TEST(relations2d, PointsAndSegments)
 
 TEST(relations2d, PointInPolygon)
 {
-    // A closed square with its first point repeated, and an L shape.
+    // A closed square with its first point repeated, an L shape and a triangle.
     const vectorC2d square[] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}};
     const vectorC2d ell[] = {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 4}, {0, 4}};
+    const vectorC2d triangle[] = {{0, 0}, {4, 0}, {2, 4}};
     struct Case { const vectorC2d *poly; int n; vectorC2d p; int expected; };
     const Case cases[] = {
         {square, 5, {2, 2}, 0},
@@ -131,6 +132,15 @@ TEST(relations2d, PointInPolygon)
         {ell, 6, {3, 3}, 2},
         {ell, 6, {2, 1}, 1},      // on the inner horizontal edge
         {ell, 6, {0.5, 1}, 0},    // level with a vertex, inside
+        // On a corner, whichever way its edges run.
+        {square, 5, {4, 4}, 1},
+        {square, 5, {0, 4}, 1},
+        {square, 5, {0, 0}, 1},
+        {square, 5, {4, 0}, 1},
+        {ell, 6, {1, 1}, 1},      // the reflex corner
+        {ell, 6, {4, 1}, 1},
+        {triangle, 3, {2, 4}, 1}, // an apex between two sloped edges
+        {triangle, 3, {2, 4.5}, 2},
     };
     for (const Case &c : cases)
         EXPECT_EQ(pointInPolygon(c.poly, c.n, c.p, 1e-6), c.expected) << c.p.x << "," << c.p.y;
