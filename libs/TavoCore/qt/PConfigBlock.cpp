@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QList>
 
+#include <algorithm>
+
 namespace {
 
 struct KeyEntry
@@ -67,15 +69,45 @@ public:
             removeFromList(activeItems, entry.item.data());
     }
 
+    // Under the lock: a new item that becomes the key's item.
+    PRefPtr<PConfigItem> enterItem(const QString &nk, const PRefPtr<PConfigItem> &item, bool active)
+    {
+        KeyEntry entry;
+        entry.item = item;
+        const auto it = itemsByKey.insert(nk, entry);
+        allItems.append(item);
+        setActive(*it, active);
+        item->value()->setModified(true);
+        return item;
+    }
+
+    // Under the lock: the key's item is gone; its first further entry, if
+    // any, takes the place.
+    void promoteFurther(const QString &nk)
+    {
+        const auto further = furtherEntries.find(nk);
+        if (further == furtherEntries.end())
+            return;
+        KeyEntry entry;
+        entry.item = further->takeFirst();
+        if (further->isEmpty())
+            furtherEntries.erase(further);
+        const auto it = itemsByKey.insert(nk, entry);
+        setActive(*it, activeFlags(entry.item->flags()));
+    }
+
     PRefPtr<PConfigSettings> settings;
     mutable PReadWriteSpinLock lock;
     QString name;
     QString comment;
     QList<PRefPtr<PConfigItem>> activeItems;
     QList<PRefPtr<PConfigItem>> allItems;
-    // One entry per item, active or not; the flag spares a search of the
+    // One entry per key, active or not; the flag spares a search of the
     // active list on every lookup.
     QHash<QString, KeyEntry> itemsByKey;
+    // Inactive entries that stay beside the key's item (addEntry), in file
+    // order. They are in allItems, never in activeItems.
+    QHash<QString, QList<PRefPtr<PConfigItem>>> furtherEntries;
     int flags = 0;
 };
 
@@ -88,11 +120,13 @@ PConfigBlock::~PConfigBlock()
 {
     QList<PRefPtr<PConfigItem>> active, all;
     QHash<QString, KeyEntry> byKey;
+    QHash<QString, QList<PRefPtr<PConfigItem>>> further;
     {
         PWriteSpinLocker locker(&d->lock);
         active.swap(d->activeItems);
         all.swap(d->allItems);
         byKey.swap(d->itemsByKey);
+        further.swap(d->furtherEntries);
     }
     delete d;
 }
@@ -228,13 +262,7 @@ PRefPtr<PConfigItem> PConfigBlock::addItem(const QString &key, const QString &va
     auto it = d->itemsByKey.find(nk);
     PRefPtr<PConfigItem> item;
     if (it == d->itemsByKey.end()) {
-        item = createItem(d->settings, key, value);
-        KeyEntry entry;
-        entry.item = item;
-        it = d->itemsByKey.insert(nk, entry);
-        d->allItems.append(item);
-        d->setActive(*it, active);
-        item->value()->setModified(true);
+        item = d->enterItem(nk, createItem(d->settings, key, value), active);
     } else {
         item = it->item;
         item->applyDefault(value);
@@ -247,19 +275,89 @@ PRefPtr<PConfigItem> PConfigBlock::addItem(const QString &key, const QString &va
     return item;
 }
 
+PRefPtr<PConfigItem> PConfigBlock::addEntry(const QString &key, const QString &value, int flags)
+{
+    const QString nk = d->normalizeKey(key);
+    const bool active = activeFlags(flags);
+    PWriteSpinLocker locker(&d->lock);
+    const auto it = d->itemsByKey.find(nk);
+    PRefPtr<PConfigItem> item;
+    if (it == d->itemsByKey.end()) {
+        item = d->enterItem(nk, createItem(d->settings, key, value), active);
+    } else if (active) {
+        if (it->active) {
+            item = it->item;
+            item->applyDefault(value);
+        } else {
+            // The inactive item stays where it is, beside the new one.
+            d->furtherEntries[nk].prepend(it->item);
+            d->itemsByKey.erase(it);
+            item = d->enterItem(nk, createItem(d->settings, key, value), true);
+        }
+    } else {
+        // Reading a file again meets its inactive lines again.
+        const auto sameText = [&value](const PRefPtr<PConfigItem> &entry) {
+            return !activeFlags(entry->flags()) && entry->value()->toString() == value;
+        };
+        QList<PRefPtr<PConfigItem>> &further = d->furtherEntries[nk];
+        if (sameText(it->item)) {
+            item = it->item;
+        } else {
+            const auto found = std::find_if(further.cbegin(), further.cend(), sameText);
+            if (found != further.cend())
+                item = *found;
+        }
+        if (!item) {
+            item = createItem(d->settings, key, value);
+            further.append(item);
+            d->allItems.append(item);
+            item->value()->setModified(true);
+        } else if (further.isEmpty()) {
+            d->furtherEntries.remove(nk);
+        }
+    }
+    item->setFlags(flags);
+    return item;
+}
+
 bool PConfigBlock::removeItem(const QString &key)
 {
     const QString nk = d->normalizeKey(key);
     PRefPtr<PConfigItem> item; // released after the lock
+    QList<PRefPtr<PConfigItem>> further;
     PWriteSpinLocker locker(&d->lock);
     const auto it = d->itemsByKey.find(nk);
     if (it == d->itemsByKey.end())
         return false;
     item = it->item;
     d->itemsByKey.erase(it);
+    further = d->furtherEntries.take(nk);
     removeFromList(d->activeItems, item.data());
     removeFromList(d->allItems, item.data());
+    for (const PRefPtr<PConfigItem> &entry : qAsConst(further))
+        removeFromList(d->allItems, entry.data());
     return true;
+}
+
+void PConfigBlock::removeEntry(const PRefPtr<PConfigItem> &item)
+{
+    if (!item)
+        return;
+    const QString nk = d->normalizeKey(item->key());
+    PWriteSpinLocker locker(&d->lock);
+    const auto it = d->itemsByKey.find(nk);
+    if (it != d->itemsByKey.end() && it->item.data() == item.data()) {
+        d->itemsByKey.erase(it);
+        removeFromList(d->activeItems, item.data());
+        d->promoteFurther(nk);
+    } else {
+        const auto further = d->furtherEntries.find(nk);
+        if (further == d->furtherEntries.end() || !further->removeOne(item))
+            return;
+        if (further->isEmpty())
+            d->furtherEntries.erase(further);
+    }
+    removeFromList(d->allItems, item.data());
 }
 
 PRefPtr<PConfigItem> PConfigBlock::createItem(const PRefPtr<PConfigSettings> &settings, const QString &key,
@@ -273,9 +371,22 @@ void PConfigBlock::updateItemState(const PRefPtr<PConfigItem> &item)
     if (!item)
         return;
     const bool active = activeFlags(item->flags());
+    const QString nk = d->normalizeKey(item->key());
     PWriteSpinLocker locker(&d->lock);
-    if (KeyEntry *entry = d->entryOf(item.data()))
+    if (KeyEntry *entry = d->entryOf(item.data())) {
         d->setActive(*entry, active);
+        return;
+    }
+    // A further entry that became active takes the place of an inactive
+    // item; beside an active one it stays out of the active list.
+    const auto key = d->itemsByKey.find(nk);
+    const auto further = d->furtherEntries.find(nk);
+    if (!active || key == d->itemsByKey.end() || key->active || further == d->furtherEntries.end()
+        || !further->removeOne(item))
+        return;
+    further->prepend(key->item);
+    key->item = item;
+    d->setActive(*key, true);
 }
 
 void PConfigBlock::readMarkers()
@@ -311,17 +422,23 @@ bool PConfigBlock::copyFrom(const PRefPtr<PConfigBlock> &other)
     }
     QList<PRefPtr<PConfigItem>> oldActive, oldAll;
     QHash<QString, KeyEntry> oldByKey;
+    QHash<QString, QList<PRefPtr<PConfigItem>>> oldFurther;
     {
         PWriteSpinLocker locker(&d->lock);
         oldActive.swap(d->activeItems);
         oldAll.swap(d->allItems);
         oldByKey.swap(d->itemsByKey);
+        oldFurther.swap(d->furtherEntries);
         d->comment = comment;
         d->flags = flags;
     }
-    // Only the first value of each item is copied.
+    // Only the first value of each item is copied. A key met again is one of
+    // the other block's further entries or its item beside them.
     for (const PRefPtr<PConfigItem> &o : qAsConst(items)) {
-        const PRefPtr<PConfigItem> item = addItem(o->key(), o->value()->toString(), o->flags());
+        const QString key = o->key();
+        const QString text = o->value()->toString();
+        const PRefPtr<PConfigItem> item =
+                findItem(key) ? addEntry(key, text, o->flags()) : addItem(key, text, o->flags());
         item->setComment(o->comment());
     }
     return true;
@@ -353,12 +470,19 @@ bool PConfigBlock::merge(const PRefPtr<PConfigBlock> &other)
     if (otherFlags & Replace) {
         for (const PRefPtr<PConfigItem> &item : entries()) {
             if (!item->testFlag(PConfigItem::Fixed))
-                removeItem(item->key());
+                removeEntry(item);
         }
     }
 
+    // The other block's items first; its further entries then join as such,
+    // so that they touch no item of this block.
+    QList<PRefPtr<PConfigItem>> further;
     for (const PRefPtr<PConfigItem> &o : other->entries()) {
         const QString key = o->key();
+        if (other->findItem(key).data() != o.data()) {
+            further.append(o);
+            continue;
+        }
         const QString comment = o->comment();
         const PRefPtr<PConfigItem> local = getItem(key);
         if (local && local->testFlag(PConfigItem::Fixed))
@@ -381,6 +505,14 @@ bool PConfigBlock::merge(const PRefPtr<PConfigBlock> &other)
             item->setFlags(PConfigItem::Plain);
             item->setComment(comment);
         }
+    }
+    for (const PRefPtr<PConfigItem> &o : qAsConst(further)) {
+        const QString key = o->key();
+        const PRefPtr<PConfigItem> local = getItem(key);
+        if (local && local->testFlag(PConfigItem::Fixed))
+            continue;
+        const PRefPtr<PConfigItem> item = addEntry(key, o->value()->toString(), o->flags());
+        item->setComment(o->comment());
     }
     return true;
 }

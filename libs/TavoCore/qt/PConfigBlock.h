@@ -53,10 +53,20 @@ public:
     // Creates the item or applies the value as default to the existing one;
     // an item that becomes active again moves to the end of the active order.
     virtual PRefPtr<PConfigItem> addItem(const QString &key, const QString &value, int flags);
+    // Removes every entry of the key.
     virtual bool removeItem(const QString &key);
     // Factory of this block's items; the item is not entered.
     virtual PRefPtr<PConfigItem> createItem(const PRefPtr<PConfigSettings> &settings, const QString &key,
                                             const QString &value);
+
+    // An entry line that must stay an entry of its own, as in files whose keys
+    // hold several values: an inactive line of a key that has an item is kept
+    // beside it (the key's inactive entry of the same text is taken again),
+    // and an active line of a key whose entries are all inactive becomes the
+    // key's item while they stay. Without an entry of the key, as addItem.
+    // The further entries keep their place among the entries and no lookup
+    // sees them.
+    PRefPtr<PConfigItem> addEntry(const QString &key, const QString &value, int flags);
 
     // Puts the item into or out of the active list after its flags changed.
     void updateItemState(const PRefPtr<PConfigItem> &item);
@@ -70,6 +80,8 @@ private:
     friend class PConfig;
     // Renamed by the configuration, under this block's lock.
     void setName(const QString &name);
+    // Removes this one entry; a further entry of its key takes its place.
+    void removeEntry(const PRefPtr<PConfigItem> &item);
     // The first value of the active item when it answers the setting: when
     // the default is empty or the value is not; else null.
     PRefPtr<PConfigValImpl> settingValue(const QString &key, const QString &defaultText) const;

@@ -304,7 +304,16 @@ int PConfig::parse(QTextStream &stream, bool update)
         lastValue = value;
 
         PRefPtr<PConfigItem> item = block->getItem(key);
-        if (update && item && item->value()->isModified()) {
+        const bool inactiveLine = flags & (PConfigItem::CommentedOut | PConfigItem::Inactive);
+        // Where a key holds several values, an inactive line never joins them,
+        // and an active line leaves the inactive ones of its key in place.
+        const bool ownEntry = multiValue && (inactiveLine || !item) && block->findItem(key);
+        if (ownEntry) {
+            item = block->addEntry(key, value, flags);
+            const PRefPtr<PConfigValImpl> first = item->value();
+            first->setValue(value);
+            first->setModified(false);
+        } else if (update && item && item->value()->isModified()) {
             // The change made in memory wins.
         } else if (item && !multiValue) {
             const PRefPtr<PConfigValImpl> first = item->value();
@@ -441,10 +450,17 @@ QString renderConfig(const QList<PRefPtr<PConfigBlock>> &blocks, const QString &
             QByteArray language = blockLanguage;
             if (options.recode && language.isEmpty())
                 language = languageCodec(languages, key);
-            // An item without values still gets its line.
+            // An item without values still gets its line. The comment ends
+            // in the marker of an inactive item's first line; its further
+            // lines need it too, or they would read back as active.
             const int count = options.multiValue ? qMax(1, item->valueCount()) : 1;
+            const QLatin1String marker = item->testFlag(PConfigItem::Inactive)    ? QLatin1String("#:INACTIVE;")
+                                         : item->testFlag(PConfigItem::CommentedOut) ? QLatin1String("#-")
+                                                                                     : QLatin1String();
             for (int v = 0; v < count; ++v) {
                 const PRefPtr<PConfigValImpl> value = item->value(v);
+                if (v > 0)
+                    out += marker;
                 out += key;
                 out += QLatin1Char('=');
                 if (language.isEmpty())

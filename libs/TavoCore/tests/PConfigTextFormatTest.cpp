@@ -102,6 +102,71 @@ TEST(PConfigTextFormat, MultipleValues)
     EXPECT_EQ(toText(single), "[b]\nk=2\n");
 }
 
+namespace {
+
+// The active values of the key, in order.
+QStringList activeValues(const PRefPtr<PConfig> &config, const char *key, const char *block)
+{
+    QStringList values;
+    if (const PRefPtr<PConfigItem> item = config->getItem(key, block))
+        for (int i = 0; i < item->valueCount(); ++i)
+            values << item->value(i)->toString();
+    return values;
+}
+
+} // namespace
+
+// Commented-out and inactive lines of a key that has several values are kept
+// and written back, and none of them becomes a value.
+TEST(PConfigTextFormat, InactiveLinesOfAMultiValueKeyStayInactive)
+{
+    const struct {
+        const char *text;
+        QStringList active;
+        const char *written; // null: the text itself
+    } cases[] = {
+        // The values of a key are written together, at the place of its first.
+        {"[b]\nk=1\n#-k=2\nk=3\n", {"1", "3"}, "[b]\nk=1\nk=3\n#-k=2\n"},
+        {"[b]\n#-k=0\nk=1\nk=2\n", {"1", "2"}, nullptr},
+        {"[b]\nk=1\n#:INACTIVE;k=2\n", {"1"}, nullptr},
+        {"[b]\n#:INACTIVE;k=1\n#-k=2\nj=3\n", {}, nullptr},
+        {"[b]\n#-k=1\nj=0\n#-k=2\nk=3\n#-k=4\n", {"3"}, nullptr},
+        {"[b]\nk=1\n# why\n#-K=2\n", {"1"}, nullptr},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("multi.cfg");
+    for (const auto &c : cases) {
+        const QByteArray written(c.written ? c.written : c.text);
+        ASSERT_TRUE(writeBytes(path, c.text));
+        PRefPtr<PConfig> config = PConfig::create(true);
+        config->setMultiValue(true);
+        ASSERT_EQ(config->load(path), 1);
+        EXPECT_EQ(activeValues(config, "k", "b"), c.active) << c.text;
+        EXPECT_EQ(toText(config), written) << c.text;
+        // Reading the file again meets the same lines and adds no entries.
+        EXPECT_EQ(config->reloadKeepingChanges(), 1) << c.text;
+        EXPECT_EQ(activeValues(config, "k", "b"), c.active) << c.text;
+        EXPECT_EQ(toText(config), written) << c.text;
+    }
+}
+
+// An inactive item that holds several values keeps every line inactive.
+TEST(PConfigTextFormat, EveryLineOfAnInactiveItemCarriesItsMarker)
+{
+    for (const int flags : {int(PConfigItem::CommentedOut), int(PConfigItem::Inactive)}) {
+        PRefPtr<PConfig> config = PConfig::create(true);
+        config->setMultiValue(true);
+        const PRefPtr<PConfigItem> item = config->addBlock("b")->addItem("k", "1", flags);
+        item->addValue()->setValue("2");
+        const QByteArray text = toText(config);
+        const PRefPtr<PConfig> again = PConfig::create(true);
+        again->setMultiValue(true);
+        parseBytes(again, text);
+        EXPECT_EQ(activeValues(again, "k", "b"), QStringList()) << text.constData();
+        EXPECT_EQ(toText(again), text);
+    }
+}
+
 TEST(PConfigTextFormat, UpdateKeepsValuesChangedInMemory)
 {
     PRefPtr<PConfig> config = fromBytes("[b]\n# old\nk=1\nj=1\n");

@@ -370,3 +370,51 @@ TEST(PConfigBlock, CopyFromTakesTheFirstValueOnly)
     EXPECT_FALSE(target->getItem("gone"));
     EXPECT_FALSE(target->copyFrom(target));
 }
+
+TEST(PConfigBlock, EntriesKeptApartStayInactiveThroughCopiesAndMerges)
+{
+    PRefPtr<PConfigBlock> source(new PConfigBlock(settings(), "src"));
+    source->addEntry("k", "0", PConfigItem::CommentedOut);
+    PRefPtr<PConfigItem> active = source->addEntry("k", "1", 0);
+    PRefPtr<PConfigItem> off = source->addEntry("k", "2", PConfigItem::Inactive);
+    EXPECT_EQ(source->addEntry("k", "2", PConfigItem::Inactive).data(), off.data()); // met again
+    EXPECT_EQ(source->getItem("k").data(), active.data());
+    EXPECT_EQ(source->findItem("k").data(), active.data());
+    EXPECT_EQ(source->itemCount(), 1);
+    ASSERT_EQ(source->entryCount(), 3);
+    // A further entry turned active beside an active item stays out.
+    off->setFlags(0);
+    source->updateItemState(off);
+    EXPECT_EQ(source->itemCount(), 1);
+    off->setFlags(PConfigItem::Inactive);
+
+    const auto texts = [](const PRefPtr<PConfigBlock> &block) {
+        QStringList list;
+        for (const PRefPtr<PConfigItem> &item : block->entries())
+            list << QStringLiteral("%1:%2").arg(item->value()->toString()).arg(item->flags());
+        return list;
+    };
+    PRefPtr<PConfigBlock> copy(new PConfigBlock(settings(), "dst"));
+    EXPECT_TRUE(copy->copyFrom(source));
+    EXPECT_EQ(texts(copy), (QStringList{"0:4", "1:0", "2:8"}));
+    EXPECT_EQ(copy->getItem("k")->value()->toString(), "1");
+
+    // The merged further entries change nothing that is active here.
+    PRefPtr<PConfigBlock> local(new PConfigBlock(settings(), "b"));
+    local->addItem("k", "5", 0);
+    EXPECT_TRUE(local->merge(source));
+    EXPECT_EQ(local->getItem("k")->value()->toString(), "5");
+    EXPECT_EQ(local->itemCount(), 1);
+    EXPECT_EQ(texts(local), (QStringList{"5:1", "0:4", "2:8"}));
+
+    // Replace drops the further entries but not a fixed item; removing the
+    // key removes all of its entries.
+    PRefPtr<PConfigBlock> replace(new PConfigBlock(settings(), "b"));
+    replace->setFlags(PConfigBlock::Replace);
+    local->getItem("k")->setFlags(PConfigItem::Fixed);
+    EXPECT_TRUE(local->merge(replace));
+    EXPECT_EQ(texts(local), QStringList{"5:16"});
+    EXPECT_TRUE(source->removeItem("k"));
+    EXPECT_EQ(source->entryCount(), 0);
+    EXPECT_FALSE(source->findItem("k"));
+}
