@@ -1,6 +1,5 @@
 #include "TavoCore/mzcom/mzComCoreSysFactory.h"
 
-#include "TavoCore/mzcom/mzComAppLoader.h"
 #include "TavoCore/mzcom/mzComClassModule.h"
 #include "TavoCore/mzcom/mzComSharedMemory.h"
 
@@ -48,17 +47,13 @@ mzComPtrC mzComCoreSysFactoryCreate()
 
 namespace {
 
-// Registers the system services and the application loader with the server
-// until the core library's class module lists them with its own factories.
+// Registers the factory with the server until the core library's class
+// module lists it with its own factories.
 class mzComCoreSysModule : public mzComClassModule
 {
 public:
     mzComCoreSysModule() { startIfRunning(this); }
-    void registerClasses() override
-    {
-        addCreatorCallback(&mzComCoreSysFactoryCreate);
-        addCreatorCallback(&createAppLoaderFactory);
-    }
+    void registerClasses() override { addCreatorCallback(&mzComCoreSysFactoryCreate); }
 };
 
 mzComCoreSysModule s_module;
