@@ -1,14 +1,22 @@
+#include "PConfigTestUtil.h"
 #include "mzComChildProcess.h"
 
 #include "TavoCore/mzcom/marshal/mzChannelId.h"
+#include "TavoCore/mzcom/mzComClassFactory.h"
 #include "TavoCore/mzcom/mzComEngine.h"
+#include "TavoCore/mzcom/mzComObject.h"
+#include "TavoCore/mzcom/mzComString.h"
+#include "TavoCore/mzcom/mzComVariant.h"
+#include "TavoCore/mzcom/mzComVariantArray.h"
 #include "TavoCore/mzcom/mzComMutex.h"
 #include "TavoCore/mzcom/mzComROT.h"
 #include "TavoCore/mzcom/rotSharedTable.h"
+#include "TavoCore/qt/PPathName.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <optional>
@@ -69,6 +77,36 @@ rotSharedTable readTable(Table &table)
     EXPECT_EQ(table->readSharedTable(bytes), 0u);
     EXPECT_EQ(bytes.size(), 11204);
     return rotSharedTable::fromBytes(bytes);
+}
+
+// The application object of another program that exports running objects:
+// "GetObject" gives the object of the one name it serves.
+class ExportingApplication : public mzComDispatchBaseC
+{
+public:
+    unsigned invokeByName(const mzComStringC &name, unsigned, const mzComVariantArrayC &arguments,
+                          mzComVariantC &result, mzComPtrT<mzIException> &) override
+    {
+        if (name.toQString() != QLatin1String("GetObject") || arguments.count() != 1)
+            return 1;
+        asked << arguments.at(0).toString().toQString();
+        if (asked.last() == served)
+            result = mzComVariantC(object);
+        return 0;
+    }
+
+    static QString served;
+    static mzComPtrC object;
+    static QStringList asked;
+};
+QString ExportingApplication::served;
+mzComPtrC ExportingApplication::object;
+QStringList ExportingApplication::asked;
+
+unsigned createExportingApplication(mzComDefaultClassFactory *, mzIUnknown *, mzComPtrC &out)
+{
+    out = (new ExportingApplication)->unknownInterface();
+    return 0;
 }
 
 } // namespace
@@ -236,4 +274,60 @@ TEST(mzComROT, AnotherProcessPublishesRevokesAndIsPurgedAfterItWasKilled)
     EXPECT_TRUE(purged->isFree());
     EXPECT_EQ(purged->stubId, mzIID_EMPTY);
     EXPECT_EQ(purged->cookie, 0);
+}
+
+TEST(mzComROT, ExportedObjectsAreFetchedFromTheApplicationThatExportsThem)
+{
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString application = QStringLiteral("npo.Exporter.") + pid;
+    const QString exported = QStringLiteral("Npo.Exported.") + pid;
+    const QString unserved = QStringLiteral("Npo.Unserved.") + pid;
+    const QString own = QStringLiteral("Npo.Own.") + pid;
+    QTemporaryDir setup;
+    ASSERT_TRUE(setup.isValid());
+    PConfigTest::ScopedVariables variables{ { "TESSARO_SETUP", setup.path() } };
+    const QString text = QStringLiteral("[%1]\nEXE=/opt/elsewhere/exporter\nExportedROTObjects=\"%2\",%3\n"
+                                        "[npo.Self]\nEXE=%4\nExportedROTObjects=%5\n")
+                             .arg(application, exported, unserved, executablePath(), own);
+    ASSERT_TRUE(PConfigTest::writeBytes(setup.filePath(QStringLiteral("ordomain.cfg")), text.toUtf8()));
+
+    class Factory : public mzComDefaultClassFactory
+    {
+    public:
+        explicit Factory(const QString &classId)
+        {
+            registerCreator(mzIIDS(classId.toLatin1().constData()), &createExportingApplication);
+        }
+    };
+    int32_t factoryCookie = -1;
+    {
+        mzComPtrC factory(static_cast<mzComBaseC *>(new Factory(application)));
+        ASSERT_EQ(mzComRegisterClassFactory(factory.get(), factoryCookie), 0u);
+    }
+    mzComPtrC remote = newObject(), local = newObject();
+    ExportingApplication::served = exported;
+    ExportingApplication::object = remote;
+
+    Table rot;
+    int32_t cookie = -1;
+    const mzIIDS exportedId(exported.toLatin1().constData());
+    ASSERT_EQ(rot->registerActiveObject(local.get(), exportedId, 1, &cookie), 0u);
+    mzComPtrC found;
+    // The exporting application answers, although an object runs here.
+    ASSERT_EQ(rot->getActiveObject(exportedId, mzIUnknown::interfaceId(), 0, found), 0u);
+    EXPECT_EQ(found.get(), remote.get());
+    EXPECT_EQ(ExportingApplication::asked, QStringList{ exported });
+    EXPECT_EQ(rot->getActiveObject(mzIIDS(unserved.toLatin1().constData()), mzIUnknown::interfaceId(),
+                                   mzComROTCreate, found),
+              1u);
+
+    // The block that names this program contributes nothing.
+    const mzIIDS ownId(own.toLatin1().constData());
+    ASSERT_EQ(rot->registerActiveObject(local.get(), ownId, 1, &cookie), 0u);
+    ASSERT_EQ(rot->getActiveObject(ownId, mzIUnknown::interfaceId(), 0, found), 0u);
+    EXPECT_EQ(found.get(), local.get());
+    EXPECT_EQ(ExportingApplication::asked.size(), 2);
+
+    mzComRevokeClassFactory(factoryCookie);
+    ExportingApplication::object.clear();
 }
