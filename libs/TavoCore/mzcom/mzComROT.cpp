@@ -128,7 +128,7 @@ unsigned mzIComEngineROTLocal::queryInterface(const mzIIDS &id, mzComPtrC &out)
     return mzComBaseC::queryInterface(id, out);
 }
 
-void mzIComEngineROTLocal::loadExportedObjects()
+void mzComReadExportedObjects(const QString &item, QMap<QString, QString> &out)
 {
     const PPathName self(executablePath());
     PRefPtr<PConfig> config = PConfigCache::instance()->getConfig(QStringLiteral("$TESSARO_SETUP/ordomain.cfg"));
@@ -136,17 +136,21 @@ void mzIComEngineROTLocal::loadExportedObjects()
         return;
     const QStringList blocks = config->blocks();
     for (const QString &block : blocks) {
-        if (!config->hasItem(QStringLiteral("ExportedROTObjects"), block))
+        if (!config->hasItem(item, block))
             continue;
         const QString exe = expandVariables(config->value(QStringLiteral("EXE"), block)->toString());
         const QString exe64 = expandVariables(config->value(QStringLiteral("EXE64"), block)->toString());
         // An application never routes its own objects to itself.
         if ((!exe.isEmpty() && PPathName(exe).isEqual(self)) || (!exe64.isEmpty() && PPathName(exe64).isEqual(self)))
             continue;
-        const QString names = config->value(QStringLiteral("ExportedROTObjects"), block)->toString();
-        for (const QString &name : splitQuoted(names, QLatin1Char(','), QLatin1Char('"')))
-            d->exportedObjects.insert(name, block);
+        for (const QString &name : splitQuoted(config->value(item, block)->toString(), QLatin1Char(','), QLatin1Char('"')))
+            out.insert(name, block);
     }
+}
+
+void mzIComEngineROTLocal::loadExportedObjects()
+{
+    mzComReadExportedObjects(QStringLiteral("ExportedROTObjects"), d->exportedObjects);
 }
 
 unsigned mzIComEngineROTLocal::registerActiveObject(mzIUnknown *object, const mzIIDS &classId, int flags,

@@ -7,6 +7,9 @@
 
 #include "TavoCore/mzcom/mzComBase.h"
 
+#include <QMap>
+#include <QString>
+
 class QByteArray;
 class mzIComEngineROTLocalPrivate;
 
@@ -89,3 +92,9 @@ unsigned mzComGetActiveObject(const char *progId, const mzIIDS &iid, int flags, 
 unsigned mzComRegisterActiveObject(mzIUnknown *object, const mzIIDS &classId, int flags, int32_t *cookie);
 unsigned mzComRegisterActiveObject(mzIUnknown *object, const char *progId, int flags, int32_t *cookie);
 unsigned mzComRevokeActiveObject(int32_t cookie);
+
+// The object names that other applications export under the item of their
+// block in "$TESSARO_SETUP/ordomain.cfg" (names split at commas, double quotes
+// grouping), each with the block's name; a later block wins. Blocks whose EXE
+// or EXE64 is the running program are left out.
+void mzComReadExportedObjects(const QString &item, QMap<QString, QString> &out);

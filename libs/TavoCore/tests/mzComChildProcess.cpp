@@ -8,6 +8,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
 #include <QProcessEnvironment>
 
 #include <iostream>
@@ -60,6 +63,20 @@ void publishObject(const QString &classText)
         if (command == "revoke")
             answer("revoked " + std::to_string(rot->revokeActiveObject(cookie)));
     }
+}
+
+// Started as an application: writes its arguments and working folder to the
+// file, then runs until "<file>.stop" exists.
+void recordStart(const QString &file)
+{
+    QFile out(file + QLatin1String(".part"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write((QStringList(QDir::currentPath()) + QCoreApplication::arguments().mid(1)).join(QLatin1Char('\n')).toUtf8());
+    out.close();
+    ASSERT_TRUE(QFile::rename(out.fileName(), file));
+    QDeadlineTimer deadline(60000);
+    while (!QFile::exists(file + QLatin1String(".stop")) && !deadline.hasExpired())
+        QThread::msleep(20);
 }
 
 } // namespace
@@ -129,6 +146,8 @@ TEST(mzComChildProcess, Run)
         holdMutex(mode.at(1));
     else if (mode.at(0) == QLatin1String("publish"))
         publishObject(mode.at(1));
+    else if (mode.at(0) == QLatin1String("record"))
+        recordStart(mode.at(1));
     else
         FAIL() << "unknown mode " << mode.at(0).toStdString();
 }
