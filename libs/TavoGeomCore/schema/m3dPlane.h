@@ -5,7 +5,7 @@
 
 #include "TavoGeomCore/schema/m3dFeature.h"
 
-// A plane is a feature: its NAME and kind word TYP are those of m3dFeatGenC.
+// A plane is a feature: it is found by its NAME in the feature lists.
 class m3dPlaneC : public m3dFeatGenC
 {
     META_OBJECT_CLASS(m3dPlaneC, m3dFeatGenC, "PLANE")
