@@ -134,7 +134,7 @@ struct Receiver : mzComObjectT<mzIClassFactoryEnumerator> {
         paths << path.toQString();
         return 0;
     }
-    unsigned addExportedClass(mzIUnknown *, const mzIIDS &) override { return 0; }
+    unsigned addPreferredClass(mzIUnknown *, const mzIIDS &) override { return 0; }
 };
 
 } // namespace
