@@ -1,9 +1,14 @@
 // STL loading into a finished mesh part, the way the viewer's loader does it,
-// for the largest sample model (about a million triangles), binary and text.
+// for the largest sample model (about a million triangles), binary and text,
+// side by side with Open Asset Import reading the same files into a welded
+// mesh with smooth normals.
 
 #include "TavoGeomCore/importlib/stl.h"
 #include "TavoGeomCore/meshlib/FEMeshPartC.h"
 
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -83,10 +88,17 @@ QString textCopy(const QDir &dir)
     return target;
 }
 
+// Made once per run and shared by the text benchmarks.
+QString sharedTextCopy()
+{
+    static QTemporaryDir dir;
+    static const QString path = dir.isValid() ? textCopy(QDir(dir.path())) : QString();
+    return path;
+}
+
 void BM_StlLoadText(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    const QString path = textCopy(QDir(dir.path()));
+    const QString path = sharedTextCopy();
     if (path.isEmpty()) {
         state.SkipWithError("text copy of the model could not be written");
         return;
@@ -96,10 +108,56 @@ void BM_StlLoadText(benchmark::State &state)
         loadLikeTheViewer(path, state);
 }
 
+// Open Asset Import's nearest equivalent of the viewer's loader: identical
+// vertices joined and smooth normals generated.
+void loadWithAssimp(const QString &path, benchmark::State &state)
+{
+    Assimp::Importer importer;
+    const aiScene *scene = importer.ReadFile(QFile::encodeName(path).constData(),
+                                             aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals);
+    if (!scene) {
+        state.SkipWithError(importer.GetErrorString());
+        return;
+    }
+    double faces = 0;
+    double vertices = 0;
+    for (unsigned i = 0; i < scene->mNumMeshes; ++i) {
+        faces += scene->mMeshes[i]->mNumFaces;
+        vertices += scene->mMeshes[i]->mNumVertices;
+    }
+    benchmark::DoNotOptimize(scene);
+    state.counters["triangles"] = faces;
+    state.counters["vertices"] = vertices;
+}
+
+void BM_AssimpLoadBinary(benchmark::State &state)
+{
+    const QString path = QString::fromLatin1(LargestModel);
+    if (!QFile::exists(path)) {
+        state.SkipWithError("model missing");
+        return;
+    }
+    for (auto _ : state)
+        loadWithAssimp(path, state);
+}
+
+void BM_AssimpLoadText(benchmark::State &state)
+{
+    const QString path = sharedTextCopy();
+    if (path.isEmpty()) {
+        state.SkipWithError("text copy of the model could not be written");
+        return;
+    }
+    for (auto _ : state)
+        loadWithAssimp(path, state);
+}
+
 } // namespace
 
 BENCHMARK(BM_StlLoadBinary)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StlLoadText)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AssimpLoadBinary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AssimpLoadText)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {

@@ -22,6 +22,12 @@ struct proxyClassInfoS;
 typedef void (*proxyMemberHandler)(void *object, proxyAutoParaListC *arguments, mzComVariantC *result,
                                    const std::type_info *const **typesOut, bool lenient);
 
+// Defines a member handler of the signature above; the members that take no
+// arguments or return nothing leave those parameters unused.
+#define PRX_HANDLER(fn)                                                                                            \
+    void fn(void *object, [[maybe_unused]] proxyAutoParaListC *args, [[maybe_unused]] mzComVariantC *result,      \
+            const std::type_info *const **types, [[maybe_unused]] bool lenient)
+
 enum proxyMemberKind {
     proxyMethod = 1,
     proxyGet = 2,

@@ -6,10 +6,6 @@
 
 namespace {
 
-#define PRX_HANDLER(fn)                                                                                            \
-    void fn(void *object, [[maybe_unused]] proxyAutoParaListC *args, [[maybe_unused]] mzComVariantC *result,      \
-            const std::type_info *const **types, [[maybe_unused]] bool lenient)
-
 prxCharsetFactoryC *factoryOf(void *object)
 {
     return static_cast<prxCharsetFactoryC *>(static_cast<proxyObjectC *>(object));

@@ -111,9 +111,8 @@ protected:
 
 // Keys inserted, found, walked and removed in random order, with the tree's
 // invariants checked after the deletes and after reopening the file. The
-// million-key run of this test is the benchmark's (bench_btree); here the
-// count is kept small enough for the sanitizer build, and NPO_BTREE_KEYS
-// raises it.
+// counts here suit the sanitizer build; NPO_BTREE_KEYS raises them, and
+// tools/test runs the first layout with 1,000,000 keys in a Release build.
 TEST_P(PDiskTreeRandomTest, InsertFindWalkRemove)
 {
     const RandomCase &c = GetParam();

@@ -8,10 +8,6 @@ MZCOM_LOG_CATEGORY(s_log, "tessaro.libs.TavoCore.win");
 
 namespace {
 
-#define PRX_HANDLER(fn)                                                                                            \
-    void fn(void *object, [[maybe_unused]] proxyAutoParaListC *args, [[maybe_unused]] mzComVariantC *result,      \
-            const std::type_info *const **types, [[maybe_unused]] bool lenient)
-
 PRX_HANDLER(isOsNt)
 {
     *types = proxyTypeList<bool>();

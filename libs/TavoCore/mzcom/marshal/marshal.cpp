@@ -5,6 +5,7 @@
 #include "TavoCore/qt/PRecursiveMutex.h"
 #include "TavoCore/qt/PSpinLock.h"
 
+#include <QHash>
 #include <QMap>
 #include <QVector>
 
@@ -31,6 +32,35 @@ public:
 
     PReadWriteSpinLock extInvokeLock;
     QMap<mzIIDS, Interceptor> extInvokeHandlers;
+
+    // Exported objects by identity, under the lock; the records unlink
+    // themselves when their last holder lets go.
+    QHash<quint64, mzComExportRecordC *> exports;
+};
+
+// Keeps one exported object alive and findable by its id.
+class mzComExportRecordC : public mzComBaseC
+{
+public:
+    mzComExportRecordC(mzISystemMarshallerImplC *marshaller, mzIUnknown *identity)
+        : m_marshaller(marshaller->unknownInterface()), m_object(identity)
+    {
+    }
+    ~mzComExportRecordC() override
+    {
+        auto *marshaller = static_cast<mzISystemMarshallerImplC *>(static_cast<mzComBaseC *>(m_marshaller.get()));
+        PRecursiveMutexLocker guard(&marshaller->d->lock);
+        auto it = marshaller->d->exports.find(key());
+        if (it != marshaller->d->exports.end() && it.value() == this)
+            marshaller->d->exports.erase(it);
+    }
+
+    quint64 key() const { return quint64(quintptr(m_object.get())); }
+    mzIUnknown *object() const { return m_object.get(); }
+
+private:
+    mzComPtrC m_marshaller;
+    mzComPtrC m_object;
 };
 
 mzComPtrT<mzIExtInvokeInterceptor> mzISystemMarshallerImplC::interceptorFor(const mzIIDS &iid) const
@@ -198,4 +228,49 @@ mzComMarshalFactory::mzComMarshalFactory()
 mzComPtrC mzComMarshalFactoryCreate()
 {
     return mzComPtrC(static_cast<mzComBaseC *>(new mzComMarshalFactory()));
+}
+
+unsigned mzISystemMarshallerImplC::exportObject(mzIUnknown *object, mzComPtrC &stub, mzIIDS &stubId)
+{
+    stub.clear();
+    mzComPtrC identity;
+    if (!object || object->queryInterface(mzIUnknown::interfaceId(), identity) != 0 || !identity)
+        return 1;
+    const quint64 key = quint64(quintptr(identity.get()));
+    PRecursiveMutexLocker guard(&d->lock);
+    mzComExportRecordC *record = d->exports.value(key);
+    // A record whose last reference is on its way out no longer counts.
+    if (record && record->incrementRef() > 1) {
+        stub = static_cast<mzComBaseC *>(record);
+        record->decrementRef();
+    } else {
+        if (record)
+            record->decrementRef();
+        record = new mzComExportRecordC(this, identity.get());
+        d->exports.insert(key, record);
+        stub = static_cast<mzComBaseC *>(record);
+    }
+    stubId = mzObjectId::make(0, 0, key, 0);
+    return 0;
+}
+
+unsigned mzISystemMarshallerImplC::getStubForId(const mzIIDS &id, mzComPtrC &out, int)
+{
+    out.clear();
+    mzObjectId objectId;
+    static_cast<mzIIDS &>(objectId) = id;
+    if (!objectId.isLocalProcess()) {
+        MZCOM_LOG(s_log, mzComLogTrace,
+                  QStringLiteral("no channel to the process of %1").arg(objectId.toText()));
+        return 1;
+    }
+    mzComPtrC object;
+    {
+        PRecursiveMutexLocker guard(&d->lock);
+        mzComExportRecordC *record = d->exports.value(objectId.getObjectPtr());
+        if (!record)
+            return 1;
+        object = record->object();
+    }
+    return object->queryInterface(mzIUnknown::interfaceId(), out);
 }

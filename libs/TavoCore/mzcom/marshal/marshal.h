@@ -12,6 +12,7 @@
 #include "TavoCore/mzcom/mzComClassFactory.h"
 
 class mzISystemMarshallerImplCPrivate;
+class mzComExportRecordC;
 
 class mzISystemMarshallerImplC : public mzComBaseC, public mzISystemMarshallerV3, public mzIExtInvokeRegistry
 {
@@ -40,6 +41,18 @@ public:
     // The interceptor registered for the interface id, or null.
     mzComPtrT<mzIExtInvokeInterceptor> interceptorFor(const mzIIDS &iid) const;
 
+    // Exports an object for other threads and processes: one export per
+    // object identity, alive while a returned stub is held; stubId names it
+    // (an object id of this process) for them.
+    unsigned exportObject(mzIUnknown *object, mzComPtrC &stub, mzIIDS &stubId);
+    // The object behind an id. An id exported by this process gives the object
+    // itself; an id of another process needs a channel to that process, which
+    // this build lacks, so it gives 1 as an unreachable peer does. flags as
+    // the full marshaller takes them (1 create a stub, 4 tell the owner).
+    unsigned getStubForId(const mzIIDS &id, mzComPtrC &out, int flags);
+    // getStubForId with flags 5, as the running object table asks.
+    unsigned acquireStubForId(const mzIIDS &id, mzComPtrC &out) { return getStubForId(id, out, 5); }
+
     // The registered class for an interface id; false when there is none.
     bool stubClassFor(const mzIIDS &iid, mzIIDS &out) const;
     bool proxyClassFor(const mzIIDS &iid, mzIIDS &out) const;
@@ -48,6 +61,7 @@ public:
 
 private:
     friend class mzISystemMarshallerImplCPrivate;
+    friend class mzComExportRecordC;
     mzISystemMarshallerImplCPrivate *d;
 };
 

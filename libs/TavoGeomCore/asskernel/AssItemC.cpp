@@ -1,0 +1,58 @@
+#include "TavoGeomCore/asskernel/AssItemC.h"
+
+AssItemC::AssItemC(AssMainC *main, AssItemC *parent, const QString &displayName, const QString &itemName)
+    : m_main(main), m_parent(parent), m_displayName(displayName), m_itemName(itemName)
+{
+}
+
+AssItemC::~AssItemC() = default;
+
+AssItemBaseAssemblyC::~AssItemBaseAssemblyC() = default;
+
+namespace {
+
+double effectiveUnit(const AssItemC *item)
+{
+    const double unit = item->unitBase();
+    return unit <= 0 ? 1.0 : unit;
+}
+
+} // namespace
+
+bool AssItemBaseAssemblyC::addChild(AssItemC *item, bool force)
+{
+    if (!item)
+        return false;
+    if (!m_children.isEmpty() && !force && effectiveUnit(item) != effectiveUnit(this))
+        return false;
+    m_children.append(item);
+    return true;
+}
+
+AssItemC *AssItemBaseAssemblyC::findChildByDisplayName(const QString &name) const
+{
+    for (AssItemC *child : m_children)
+        if (child->displayName() == name)
+            return child;
+    return nullptr;
+}
+
+AssItemC *AssItemBaseAssemblyC::findChildByItemName(const QString &name) const
+{
+    for (AssItemC *child : m_children)
+        if (child->itemName() == name)
+            return child;
+    return nullptr;
+}
+
+PPathName AssItemBaseAssemblyC::resolveFile(const PPathName &path) const
+{
+    PPathName candidate(path);
+    return candidate.isFile() ? candidate : PPathName();
+}
+
+void AssItemBaseAssemblyC::deleteChildren()
+{
+    while (!m_children.isEmpty())
+        delete m_children.takeFirst();
+}

@@ -1,0 +1,116 @@
+#pragma once
+// Item definitions of the assembly kernel: one loaded part or assembly
+// definition, shared by every placed reference that shows it.
+
+#include "TavoCore/qt/PPathName.h"
+
+#include <QList>
+#include <QString>
+
+class AssMainC;
+
+class AssItemC
+{
+public:
+    // Item kinds (itemKind).
+    enum Kind {
+        KindNone = 0,
+        KindConfigurationAssembly = 1,
+        KindTemplateAssembly = 2,
+        KindPart = 3,
+        KindBearing = 4,
+        KindGenericAssembly = 5,
+        KindNative = 6,
+        KindAssembly2d = 8,
+        KindPart2d = 9,
+        KindNoCad = 10,
+    };
+
+    AssItemC(AssMainC *main, AssItemC *parent, const QString &displayName, const QString &itemName);
+    virtual ~AssItemC();
+
+    AssItemC(const AssItemC &) = delete;
+    AssItemC &operator=(const AssItemC &) = delete;
+
+    // 1 for the assembly family, 0 for the part family.
+    virtual int isAssembly() const = 0;
+    // The unit factor of the definition.
+    virtual double unitBase() const = 0;
+
+    AssMainC *main() const { return m_main; }
+    AssItemC *parent() const { return m_parent; }
+    const QString &displayName() const { return m_displayName; }
+    void setDisplayName(const QString &name) { m_displayName = name; }
+    const QString &itemName() const { return m_itemName; }
+    void setItemName(const QString &name) { m_itemName = name; }
+    // The key of the item's group in the meta export; empty from construction.
+    const QString &groupKey() const { return m_groupKey; }
+
+    const PPathName &projectPath() const { return m_projectPath; }
+    void setProjectPath(const PPathName &path) { m_projectPath = path; }
+
+    int itemKind() const { return m_itemKind; }
+    void setItemKind(int kind) { m_itemKind = kind; }
+    int geometryKind() const { return m_geometryKind; }
+    void setGeometryKind(int kind) { m_geometryKind = kind; }
+    // 0 loaded, -1 failed, other values from the part-file reader.
+    int loadStatus() const { return m_loadStatus; }
+    void setLoadStatus(int status) { m_loadStatus = status; }
+    bool isValid() const { return m_valid; }
+    void setValid(bool valid) { m_valid = valid; }
+    // Set: the pool gives every reference of this item a pool item of its own.
+    bool ownInstance() const { return m_option434; }
+    void setOwnInstance(bool own) { m_option434 = own; }
+    bool inBillOfMaterials() const { return m_inBillOfMaterials; }
+    void setInBillOfMaterials(bool in) { m_inBillOfMaterials = in; }
+    bool cutInSections() const { return m_cutInSections; }
+    void setCutInSections(bool cut) { m_cutInSections = cut; }
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool hidden) { m_hidden = hidden; }
+
+private:
+    AssMainC *m_main;
+    AssItemC *m_parent;
+    QString m_displayName;
+    QString m_itemName;
+    QString m_groupKey;
+    PPathName m_projectPath;
+    int m_itemKind = KindNone;
+    int m_geometryKind = 0;
+    int m_loadStatus = 0;
+    bool m_valid = true;
+    bool m_option434 = false;
+    bool m_inBillOfMaterials = true;
+    bool m_cutInSections = true;
+    bool m_hidden = false;
+};
+
+// The assembly family: items that hold child items.
+class AssItemBaseAssemblyC : public AssItemC
+{
+public:
+    using AssItemC::AssItemC;
+    ~AssItemBaseAssemblyC() override;
+
+    int isAssembly() const override { return 1; }
+
+    // Appends the item. Unless forced, a child whose unit factor differs
+    // from this assembly's is refused when there are children already.
+    bool addChild(AssItemC *item, bool force);
+    int childCount() const { return int(m_children.size()); }
+    // Callers pass an index below childCount().
+    AssItemC *childAt(int index) const { return m_children.at(index); }
+    const QList<AssItemC *> &children() const { return m_children; }
+    AssItemC *findChildByDisplayName(const QString &name) const;
+    AssItemC *findChildByItemName(const QString &name) const;
+
+    // The path when it names an existing file, else an empty path.
+    virtual PPathName resolveFile(const PPathName &path) const;
+
+protected:
+    // For the kinds that own their children: deletes them, first to last.
+    void deleteChildren();
+
+private:
+    QList<AssItemC *> m_children;
+};
