@@ -3,6 +3,7 @@
 #include "TavoCore/mzcom/mzComDispatch.h"
 #include "TavoCore/mzcom/mzComEngineFactory.h"
 #include "TavoCore/mzcom/mzComObject.h"
+#include "TavoCore/mzcom/mzComROT.h"
 #include "TavoCore/mzcom/mzComServerState.h"
 #include "TavoCore/mzcom/mzComString.h"
 #include "TavoCore/mzcom/mzComVariant.h"
@@ -40,8 +41,11 @@ class mzIComEngineLocal : public mzComBaseC,
                           public mzIComRemoteApi
 {
 public:
-    explicit mzIComEngineLocal(mzComServerState *home) : m_factory(static_cast<mzComBaseC *>(this)), m_home(home)
+    explicit mzIComEngineLocal(mzComServerState *home)
+        : m_factory(static_cast<mzComBaseC *>(this)), m_rot(new mzIComEngineROTLocal), m_home(home)
     {
+        // Aggregated: its references count on the engine, which deletes it.
+        m_rot->setOuter(static_cast<mzComBaseC *>(this));
     }
 
     ~mzIComEngineLocal() override
@@ -49,8 +53,10 @@ public:
         // Clean-up may hand out and drop references to the engine.
         mzComBaseC::incrementRef();
         m_factory.cache()->clear();
+        m_rot->revokeAll();
         mzComBaseC::decrementRef();
         m_framework.clear();
+        delete m_rot;
         delete m_ownApplication;
     }
 
@@ -68,6 +74,8 @@ public:
             out = static_cast<mzIComRemoteApi *>(this);
         else if (id == mzIComEngineFactory::interfaceId())
             return m_factory.queryInterface(id, out);
+        else if (id == mzIComEngineROT::interfaceId())
+            return m_rot->queryInterface(id, out);
         else
             return mzComBaseC::queryInterface(id, out);
         return 0;
@@ -130,6 +138,7 @@ public:
             application = m_ownApplication;
             m_ownApplication = nullptr;
         }
+        m_rot->revokeAll();
         m_framework.clear();
         delete application;
         return 0;
@@ -163,6 +172,7 @@ public:
             return 0;
         if (list == m_home) {
             guard.unlock();
+            m_rot->revokeAll();
             m_factory.cache()->saveToConfig();
             guard.relock();
             // The other modules stop with the home list and wait for the
@@ -281,6 +291,7 @@ private:
     }
 
     mzIComEngineFactoryLocal m_factory;
+    mzIComEngineROTLocal *m_rot;
     mzComServerState *m_home;
     PRecursiveMutex m_lock;
     QList<void *> m_clients;
