@@ -3,7 +3,10 @@
 //
 // Like the platform mutex it stands for, it is owned by a thread and
 // recursive for that thread, and it is released when its process ends. All
-// PNamedMutex objects of one name in a process share one system lock.
+// PNamedMutex objects of one name in a process share one system lock, and so
+// do the component model's mutexes of that name.
+
+#include "platform/win32/namedmutex.h"
 
 #include <QString>
 
@@ -29,10 +32,6 @@ public:
 
 private:
     Q_DISABLE_COPY(PNamedMutex)
-    void close();
 
-    struct Entry;
-    struct EntryTable;
-    static EntryTable &entryTable();
-    Entry *m_entry = nullptr;
+    NamedMutex m_mutex;
 };

@@ -102,6 +102,6 @@ TEST(PNamedMutex, NamesBecomeSafeFileNames)
 {
     const QString path = PNamedMutex::lockFilePath(QStringLiteral("a/../b\\c"));
     EXPECT_FALSE(path.contains(QLatin1String("/../")));
-    EXPECT_TRUE(path.endsWith(QLatin1String("npo-mutex-a%002f..%002fb%005cc.lock"))) << qPrintable(path);
+    EXPECT_TRUE(path.endsWith(QLatin1String("npo-mtx-a%2f..%2fb%5cc"))) << qPrintable(path);
     EXPECT_NE(PNamedMutex::lockFilePath(QStringLiteral("x:y")), PNamedMutex::lockFilePath(QStringLiteral("x_y")));
 }
