@@ -1,6 +1,7 @@
 #include "metaTestUtil.h"
 
 #include "TavoGeomCore/meta/prxMTreeObjectC.h"
+#include "TavoGeomCore/meta/prxMetaBaseI.h"
 
 #include "TavoCore/mzcom/mzComObject.h"
 #include "TavoCore/mzcom/mzComException.h"
@@ -176,4 +177,40 @@ TEST_F(prxMTreeObjectCTest, EqualityIsIdentityOfNodes)
         mzComVariantC result;
         EXPECT_NE(root.invoke("isEqual", proxyMethod, mzComVariantArrayC(QVariantList{bad}), result), 0u);
     }
+}
+
+namespace {
+
+// A meta-object proxy as far as other code sees it: the node behind it.
+class MetaProxyStandIn : public mzComObjectT<prxMetaBaseI>
+{
+public:
+    unsigned getNode(metaTreePtrT &out, int copy) override
+    {
+        out = copy && node ? metaTreeStore::copyChain(node) : node;
+        return 0;
+    }
+    unsigned setNode(metaTreePtrT n, int) override
+    {
+        node = n;
+        return 0;
+    }
+    metaTreePtrT node = nullptr;
+};
+
+} // namespace
+
+TEST_F(prxMTreeObjectCTest, NodeBehindAMetaObjectProxy)
+{
+    metaTestTree tree(QStringLiteral("ROOT{A}"));
+    auto *meta = new MetaProxyStandIn;
+    mzComPtrC holder(meta->unknownInterface());
+    meta->node = tree.node;
+    EXPECT_EQ(prxMetaNodeOf(holder.get()), tree.node); // the node itself, no copy
+    meta->node = nullptr;
+    EXPECT_EQ(prxMetaNodeOf(holder.get()), nullptr);
+    // Objects that are no meta-object proxies, a node object among them.
+    ScriptNode other(tree.node);
+    EXPECT_EQ(prxMetaNodeOf(other.dispatch.get()), nullptr);
+    EXPECT_EQ(prxMetaNodeOf(nullptr), nullptr);
 }
