@@ -1,0 +1,53 @@
+#pragma once
+// The drilling feature ("DRILLING"): a hole stated by its depth, diameter,
+// start point, direction and orientation, with the details at its start
+// (counterbore, countersink) and at its far end (point, countersink,
+// counterbore) or a conic shape. Angles are full cone angles in degrees.
+// The features it was made from live on in its alternate history.
+
+#include "TavoGeomCore/schema/m3dFeature.h"
+
+class mDrillingStartPointC : public metaObjPoint3dC
+{
+    META_OBJECT_CLASS(mDrillingStartPointC, metaObjPoint3dC, "STARTPOINT")
+};
+
+class mDrillingDirectionC : public metaObjPoint3dC
+{
+    META_OBJECT_CLASS(mDrillingDirectionC, metaObjPoint3dC, "DIRECTION")
+};
+
+class mDrillingOrientationC : public metaObjPoint3dC
+{
+    META_OBJECT_CLASS(mDrillingOrientationC, metaObjPoint3dC, "ORIENTATION")
+};
+
+class m3dFeatDrillingC : public m3dFeatGenC
+{
+    META_OBJECT_CLASS(m3dFeatDrillingC, m3dFeatGenC, "DRILLING")
+
+    META_ATTR_DOUBLE(DEPTH)
+    META_ATTR_DOUBLE(DIAMETER)
+    META_CHILD(STARTPOINT, mDrillingStartPointC)
+    META_CHILD(DIRECTION, mDrillingDirectionC)
+    META_CHILD(ORIENTATION, mDrillingOrientationC)
+    META_ATTR_INT(INVERTED)
+    META_ATTR_DOUBLE(COUNTERBOREDEPTH)
+    META_ATTR_DOUBLE(COUNTERBOREDIAMETER)
+    META_ATTR_DOUBLE(COUNTERSINKDEPTH)
+    META_ATTR_DOUBLE(COUNTERSINKANGLE)
+    META_ATTR_DOUBLE(ENDCOUNTERSINKDEPTH)
+    META_ATTR_DOUBLE(ENDCOUNTERSINKANGLE)
+    META_ATTR_DOUBLE(ENDCOUNTERBOREDEPTH)
+    META_ATTR_DOUBLE(ENDCOUNTERBOREDIAMETER)
+    META_ATTR_INT(CONIC)
+    META_ATTR_DOUBLE(CONEANGLE)
+    META_ATTR_DOUBLE(SINKANGLE)
+
+    void setStartPoint(const double p[3]) { objSTARTPOINT().set(p[0], p[1], p[2]); }
+    void setDirection(const double v[3]) { objDIRECTION().set(v[0], v[1], v[2]); }
+    void setOrientation(const double v[3]) { objORIENTATION().set(v[0], v[1], v[2]); }
+    void setConic(int value) { CONIC(value); }
+    void setSinkAngle(double value) { SINKANGLE(value); }
+    void setConeAngle(double value) { CONEANGLE(value); }
+};
