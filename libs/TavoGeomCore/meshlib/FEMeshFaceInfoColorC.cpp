@@ -1,5 +1,36 @@
 #include "TavoGeomCore/meshlib/FEMeshFaceInfoColorC.h"
 
+#include "TavoGeomCore/schema/mRCClass.h"
+
+namespace S = metaTreeStore;
+
+namespace {
+
+// The instance's property list becomes a copy of the given list: its token
+// and copies of all its elements with their subtrees, in order.
+void setInstanceProperties(mRCClassInstanceC &instance, const mRCClassInstancePropertiesC &properties)
+{
+    const metaTreePtrT target = instance.getOrAddChild(mRCClassInstancePropertiesC::classKey());
+    const metaTreePtrT source = properties.node();
+    S::clearChildren(target);
+    S::copyToken(target, source);
+    if (source->firstChild)
+        S::appendChildren(S::copyChain(source->firstChild), target);
+}
+
+void addComponent(mRCClassInstancePropertiesC &properties, const char *name, float component)
+{
+    mRCClassInstanceDoublePropertyC property(
+            properties.append(mRCClassInstanceDoublePropertyC::classKey()).node(), false);
+    const double value = component;
+    property.NAME(mzComStringC(name));
+    property.setVALUE(value);
+    metaObjStrC(property.getOrAddChild(mzComStringC("EXPR")), false)
+            .set(mzComStringC(QString::number(value, 'g', 6)));
+}
+
+} // namespace
+
 FEMeshFaceInfoI *FEMeshFaceInfoColorC::clone() const
 {
     return new FEMeshFaceInfoColorC(m_color);
@@ -7,5 +38,17 @@ FEMeshFaceInfoI *FEMeshFaceInfoColorC::clone() const
 
 QString FEMeshFaceInfoColorC::attributeText() const
 {
-    return QString();
+    // The standalone nodes are owned by their views and freed with them.
+    metaObjListStrContainerC list(S::newName(QStringLiteral("TMPLIST")), true);
+    mRCClassInstancePropertiesC properties = mRCClassInstancePropertiesC::newNode(true);
+    addComponent(properties, "R", m_color.redF());
+    addComponent(properties, "G", m_color.greenF());
+    addComponent(properties, "B", m_color.blueF());
+
+    mRCClassInstanceC instance = mRCClassInstanceC::newNode(true);
+    instance.NAME(mzComStringC("SYS_FaceAttributeColor"));
+    setInstanceProperties(instance, properties);
+
+    list.appendStringValue(instance.writeToString(true, 0));
+    return list.writeToString(true, 0).toQString();
 }

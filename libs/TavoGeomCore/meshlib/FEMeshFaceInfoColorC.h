@@ -13,9 +13,9 @@ public:
     FEMeshFaceInfoI *clone() const override;
     // A colour does not name a face of a source model.
     int sourceFaceId() const override { return -1; }
-    // The text of the class-instance attribute "SYS_FaceAttributeColor"
-    // needs the class-instance schema, which this library does not have
-    // yet; until then the text is empty.
+    // Meta-tree text of a list "TMPLIST" whose one string element is the
+    // class instance "SYS_FaceAttributeColor" with the double properties R,
+    // G and B (value and six-digit expression text).
     QString attributeText() const override;
 
     PColor color() const { return m_color; }

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
+#include <algorithm>
 #include <cmath>
 
 using namespace meshtest;
@@ -107,6 +110,41 @@ TEST(CompoundHole, HolesInABlock)
             EXPECT_NEAR(extent.dot(up), 0.0, 1e-6);
         }
     }
+}
+
+TEST(CompoundHole, HolesSharingAFaceStaySeparate)
+{
+    // Three holes open to the same top face, the middle one counterbored:
+    // each becomes a hole of its own, round its own axis.
+    const std::vector<Station> bore{{10, 1.5}, {0, 1.5}};
+    const std::vector<Station> counterbore{{10, 3}, {6, 3}, {6, 1.5}, {0, 1.5}};
+    FEMeshPartC part;
+    plateWithHoles(part, 5, 10, {bore, counterbore, bore}, Segments);
+    ASSERT_TRUE(structuralErrors(part).isEmpty());
+    FeatureRecognition r;
+    const QList<CompoundHole> holes = holesOf(part, r);
+    ASSERT_EQ(holes.size(), 3);
+    QSet<const SurfaceFeature *> used;
+    QList<double> centres;
+    for (const CompoundHole &h : holes) {
+        EXPECT_EQ(h.penetration, CompoundHole::ThroughHole);
+        EXPECT_NEAR(h.depth, 10.0, 1e-4);
+        EXPECT_NEAR(h.minRadius, 1.5, 1e-4);
+        EXPECT_NEAR(h.start.y, 0.0, 1e-4);
+        EXPECT_NEAR(h.start.x, h.end.x, 1e-4);
+        centres.append(h.start.x);
+        for (const SurfaceFeature *f : h.features)
+            EXPECT_FALSE(used.contains(f));
+        used.unite(QSet<const SurfaceFeature *>(h.features.cbegin(), h.features.cend()));
+    }
+    std::sort(centres.begin(), centres.end());
+    EXPECT_NEAR(centres[0], 0.0, 1e-4);
+    EXPECT_NEAR(centres[1], 10.0, 1e-4);
+    EXPECT_NEAR(centres[2], 20.0, 1e-4);
+    int counterbored = 0;
+    for (const CompoundHole &h : holes)
+        counterbored += h.features.size() == 2 && std::fabs(h.start.x - 10.0) < 1e-4;
+    EXPECT_EQ(counterbored, 1);
 }
 
 TEST(CompoundHole, NoHolesWithoutInnerCylindersOrCones)

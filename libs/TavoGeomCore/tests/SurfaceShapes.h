@@ -29,10 +29,14 @@ public:
 
     int segments() const { return m_segments; }
 
+    // Rings and squares are centred on the axis parallel to z through
+    // (x, y, 0).
+    void setCentre(double x, double y) { m_centre = vectorC3d(x, y, 0); }
+
     vectorC3d ring(double z, double r, int k) const
     {
         const double a = 2.0 * M_PI * (k % m_segments) / m_segments;
-        return vectorC3d(r * std::cos(a), r * std::sin(a), z);
+        return m_centre + vectorC3d(r * std::cos(a), r * std::sin(a), z);
     }
 
     // The point on the square of half width w in the direction of sample k;
@@ -43,7 +47,7 @@ public:
         const double c = std::cos(a);
         const double s = std::sin(a);
         const double m = std::max(std::fabs(c), std::fabs(s));
-        return vectorC3d(w * c / m, w * s / m, z);
+        return m_centre + vectorC3d(w * c / m, w * s / m, z);
     }
 
     // A triangle wound so that its normal has a positive part along outward.
@@ -73,7 +77,7 @@ public:
             const vectorC3d b = ring(s1.z, s1.r, k);
             const vectorC3d c = ring(s1.z, s1.r, k + 1);
             const vectorC3d d = ring(s0.z, s0.r, k + 1);
-            vectorC3d outward = (a + c) * 0.5;
+            vectorC3d outward = (a + c) * 0.5 - m_centre;
             outward.z = 0.0;
             if (inward)
                 outward = -outward;
@@ -89,7 +93,7 @@ public:
     void disc(double z, double r, bool up)
     {
         for (int k = 0; k < m_segments; ++k)
-            triangle(vectorC3d(0, 0, z), ring(z, r, k), ring(z, r, k + 1), vectorC3d(0, 0, up ? 1.0 : -1.0));
+            triangle(m_centre + vectorC3d(0, 0, z), ring(z, r, k), ring(z, r, k + 1), vectorC3d(0, 0, up ? 1.0 : -1.0));
     }
 
 private:
@@ -98,6 +102,7 @@ private:
     FEMeshPartC &m_part;
     matrixC4x4 m_placement;
     int m_segments;
+    vectorC3d m_centre;
 };
 
 // A closed solid of revolution through the stations (rising z), capped by
@@ -112,32 +117,50 @@ inline void revolvedSolid(FEMeshPartC &part, const std::vector<Station> &station
     b.disc(stations.back().z, stations.back().r, true);
 }
 
-// The block [-w, w] x [-w, w] x [0, height] with a round hole about the z
-// axis. The stations run from the top (z = height) down; equal heights make
-// a flat step. The hole goes through when the last station is at z = 0 and
-// otherwise ends in a flat floor.
+// A plate of square cells of half width w and the given height in a row
+// along x (cell i centred at x = 2 w i), each with a round hole about its
+// centre line. A hole's stations run from the top (z = height) down; equal
+// heights make a flat step. It goes through when its last station is at
+// z = 0 and otherwise ends in a flat floor.
+inline void plateWithHoles(FEMeshPartC &part, double w, double height, const std::vector<std::vector<Station>> &holes,
+                           int segments, const matrixC4x4 &placement = matrixC4x4())
+{
+    ShapeBuilder b(part, placement, segments);
+    const vectorC3d up(0, 0, 1);
+    for (size_t cell = 0; cell < holes.size(); ++cell) {
+        const std::vector<Station> &stations = holes[cell];
+        const Station &top = stations.front();
+        const Station &bottom = stations.back();
+        const bool through = bottom.z == 0.0;
+        const bool openLeft = cell > 0;
+        const bool openRight = cell + 1 < holes.size();
+        b.setCentre(2.0 * w * double(cell), 0.0);
+        for (int k = 0; k < segments; ++k) {
+            b.quad(b.ring(height, top.r, k), b.square(height, w, k), b.square(height, w, k + 1),
+                   b.ring(height, top.r, k + 1), up);
+            if (through)
+                b.quad(b.ring(0, bottom.r, k), b.square(0, w, k), b.square(0, w, k + 1), b.ring(0, bottom.r, k + 1),
+                       -up);
+            else
+                b.triangle(b.ring(0, 0, k), b.square(0, w, k), b.square(0, w, k + 1), -up);
+            // Cells meet without a wall between them.
+            vectorC3d out = (b.square(0, w, k) + b.square(0, w, k + 1)) * 0.5 - b.ring(0, 0, k);
+            if ((openRight && out.x > 0.999 * w) || (openLeft && out.x < -0.999 * w))
+                continue;
+            b.quad(b.square(0, w, k), b.square(0, w, k + 1), b.square(height, w, k + 1), b.square(height, w, k), out);
+        }
+        for (size_t i = 0; i + 1 < stations.size(); ++i)
+            b.band(stations[i], stations[i + 1], true);
+        if (!through)
+            b.disc(bottom.z, bottom.r, true);
+    }
+}
+
+// The block [-w, w] x [-w, w] x [0, height] with one such hole.
 inline void blockWithHole(FEMeshPartC &part, double w, double height, const std::vector<Station> &stations,
                           int segments, const matrixC4x4 &placement = matrixC4x4())
 {
-    ShapeBuilder b(part, placement, segments);
-    const Station &top = stations.front();
-    const Station &bottom = stations.back();
-    const bool through = bottom.z == 0.0;
-    for (int k = 0; k < segments; ++k) {
-        const vectorC3d up(0, 0, 1);
-        b.quad(b.ring(height, top.r, k), b.square(height, w, k), b.square(height, w, k + 1),
-               b.ring(height, top.r, k + 1), up);
-        if (through)
-            b.quad(b.ring(0, bottom.r, k), b.square(0, w, k), b.square(0, w, k + 1), b.ring(0, bottom.r, k + 1), -up);
-        else
-            b.triangle(vectorC3d(), b.square(0, w, k), b.square(0, w, k + 1), -up);
-        vectorC3d out = (b.square(0, w, k) + b.square(0, w, k + 1)) * 0.5;
-        b.quad(b.square(0, w, k), b.square(0, w, k + 1), b.square(height, w, k + 1), b.square(height, w, k), out);
-    }
-    for (size_t i = 0; i + 1 < stations.size(); ++i)
-        b.band(stations[i], stations[i + 1], true);
-    if (!through)
-        b.disc(bottom.z, bottom.r, true);
+    plateWithHoles(part, w, height, {stations}, segments, placement);
 }
 
 // A placement that turns and moves a shape well away from the axes.
