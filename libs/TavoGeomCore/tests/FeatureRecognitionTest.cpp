@@ -145,6 +145,18 @@ TEST(SurfaceFitting, CylinderAndEllipticTube)
         EXPECT_NEAR(spread, 1.0, 1e-6);
         EXPECT_NEAR(eigenvalue, 0.0, 1e-9);
         EXPECT_EQ(f->boundaries().size(), 2);
+
+        // A rim vertex on a face that leans against the axis spoils the
+        // cylinder even though every distance agrees.
+        vectorC3d centroid, axisPoint;
+        double area = 0, radius = 0;
+        ASSERT_TRUE(FeatureRecognition::centroidAndArea(f, centroid, area));
+        EXPECT_TRUE(FeatureRecognition::fitCylinder(f, fitted, centroid, axisPoint, radius, 0.02));
+        FEMeshFaceC *face = f->faces[5];
+        const FEMeshFloat3 saved = face->normal;
+        face->normal = toFloat3((toDouble3(saved) + fitted * 0.02).normalized());
+        EXPECT_FALSE(FeatureRecognition::fitCylinder(f, fitted, centroid, axisPoint, radius, 0.02));
+        face->normal = saved;
     }
 
     // Squeezed into an ellipse the rim distances vary by far more than 2 %:
