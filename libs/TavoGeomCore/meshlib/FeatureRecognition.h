@@ -70,9 +70,11 @@ public:
     // mean distance.
     static bool fitCylinder(const SurfaceFeature *feature, const vectorC3d &axis, const vectorC3d &centroid,
                             vectorC3d &axisPoint, double &radius, double tolerance);
-    // Fits a cone through three far-apart vertices of the region: apex, unit
-    // axis and half opening angle in radians. True when every face's first
-    // vertex sees the apex within 0.07 rad of that angle.
+    // Fits a cone to the region: the apex where three of its faces' planes
+    // meet (the second face's, the one of the vertex farthest from it and the
+    // one that cuts their line most steeply), the unit axis and the half
+    // opening angle in radians. True when every face's first vertex sees the
+    // apex within 0.07 rad of that angle. False with fewer than three faces.
     static bool fitCone(const SurfaceFeature *feature, vectorC3d &axis, vectorC3d &apex, double &angle);
     // The extent of the region's boundary along the line through point with
     // the unit direction, and the boundary types at both ends and between.
