@@ -3,6 +3,8 @@
 #include "TavoGeomCore/schema/m3dFeatPattern.h"
 #include "TavoGeomCore/schema/m3dPartDetailLevel.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,19 +40,70 @@ bool threadSpecification(const m3dFeatBodyC &body, mzComStringC &key, double &fe
     return true;
 }
 
-// Whether a feature of the list other than except is made from the sketch.
-bool sketchStillUsed(const m3dPartItemsC &items, const mzComStringC &sketchName, metaTreePtrT except)
+// The lookups of the walk over a feature list, made once: sketches by name
+// and patterns by the name of their base feature, each in list order, and
+// the number of features made from each sketch. A part with many holes is so
+// walked a bounded number of times, not once per hole.
+class FeatureIndex
 {
-    const mzComStringC used("USED");
-    for (metaTreePtrT child = items.node()->firstChild; child; child = child->next) {
-        if (child == except)
-            continue;
-        const metaTreePtrT ref = metaObjectC(child, false).findChild(used);
-        if (ref && metaObjStrC(ref, false).get() == sketchName)
-            return true;
+public:
+    explicit FeatureIndex(metaTreePtrT items)
+    {
+        const QString sketchKey = m3dSketchC::classKey().qString();
+        const QString patternKey = m3dFeatPatternC::classKey().qString();
+        const mzComStringC baseKey = m3dFeatPatternBaseFeatC::classKey();
+        const mzComStringC usedKey("USED");
+        for (metaTreePtrT child = items->firstChild; child; child = child->next) {
+            const metaObjectC feature(child, false);
+            if (S::nameEquals(child, sketchKey))
+                m_sketches[metaGetName(feature).toQString()].append(child);
+            else if (S::nameEquals(child, patternKey))
+                m_patterns[metaGetName(metaObjectC(feature.findChild(baseKey), false)).toQString()].append(child);
+            if (const metaTreePtrT used = feature.findChild(usedKey))
+                ++m_uses[metaObjStrC(used, false).get().toQString()];
+        }
     }
-    return false;
-}
+
+    // The sketch the body is made from: the first one of the name in USED.
+    m3dSketchC sketchOf(const m3dFeatBodyC &body) const
+    {
+        const metaTreePtrT used = body.findChild(mzComStringC("USED"));
+        return m3dSketchC(used ? first(m_sketches, metaObjStrC(used, false).get().toQString()) : nullptr, false);
+    }
+    // The first pattern whose base feature is named name.
+    m3dFeatPatternC patternOf(const QString &name) const { return m3dFeatPatternC(first(m_patterns, name), false); }
+
+    // The pattern of name now repeats another feature.
+    void patternRenamed(const QString &name) { dropFirst(m_patterns, name); }
+    // A body made from the sketch is gone; true when no feature is made
+    // from the sketch any more, which then leaves the index too.
+    bool bodyRemoved(const QString &sketchName)
+    {
+        if (--m_uses[sketchName] > 0)
+            return false;
+        dropFirst(m_sketches, sketchName);
+        return true;
+    }
+
+private:
+    typedef QHash<QString, QList<metaTreePtrT>> NodesByName;
+
+    static metaTreePtrT first(const NodesByName &nodes, const QString &name)
+    {
+        const auto it = nodes.constFind(name);
+        return it == nodes.cend() || it->isEmpty() ? nullptr : it->first();
+    }
+    static void dropFirst(NodesByName &nodes, const QString &name)
+    {
+        const auto it = nodes.find(name);
+        if (it != nodes.end() && !it->isEmpty())
+            it->removeFirst();
+    }
+
+    NodesByName m_sketches;
+    NodesByName m_patterns;
+    QHash<QString, int> m_uses;
+};
 
 } // namespace
 
@@ -387,6 +440,7 @@ int recognizeDrillings(featDrillingDetectionC &record, m3dPartC &part)
     if (!items.node())
         return 0;
     const QString bodyKey = (m3dIsNegativePart(part) ? m3dFeatBaseC::classKey() : m3dFeatCutC::classKey()).qString();
+    FeatureIndex index(items.node());
     int number = 1;
     metaTreePtrT current = items.node()->firstChild;
     while (current) {
@@ -396,8 +450,9 @@ int recognizeDrillings(featDrillingDetectionC &record, m3dPartC &part)
             continue;
         }
         const m3dFeatBodyC body(current, false);
-        const m3dSketchC sketch = body.sketch();
-        m3dFeatPatternC pattern = m3dFeatPatternC::findByBaseFeature(items, metaGetName(body));
+        const m3dSketchC sketch = index.sketchOf(body);
+        const QString bodyName = metaGetName(body).toQString();
+        m3dFeatPatternC pattern = index.patternOf(bodyName);
         if (!isDrillingCandidate(record, sketch, body)) {
             current = next;
             continue;
@@ -418,14 +473,15 @@ int recognizeDrillings(featDrillingDetectionC &record, m3dPartC &part)
         const mzComStringC drillingName = metaGetName(drilling);
         const metaTreePtrT linked = items.insertFeatureAfter(drilling.node(), current, false);
         drilling.releaseNode();
-        if (pattern.node())
+        if (pattern.node()) {
             pattern.objFeatPatternBaseFeat().NAME(drillingName);
+            index.patternRenamed(bodyName);
+        }
 
         // The sketch goes with its cut unless another feature is still made from it.
-        const mzComStringC sketchName = metaGetName(sketch);
         const metaTreePtrT sketchNode = sketch.node();
         S::freeNode(S::detach(current));
-        if (!sketchStillUsed(items, sketchName, nullptr))
+        if (index.bodyRemoved(metaGetName(sketch).toQString()))
             S::freeNode(S::detach(sketchNode));
         current = linked->next;
     }

@@ -183,11 +183,15 @@ int featPatternGeomLinearC::detect()
         return 0;
     if ((step1 > 0.0 && step1 < kTolerance) || (step2 > 0.0 && step2 < kTolerance))
         return 0;
-    count1 = int((step1 != 0.0 ? extent1 / step1 : 0.0) + 0.5 + 1.0);
-    count2 = int((step2 != 0.0 ? extent2 / step2 : 0.0) + 0.5 + 1.0);
-    const qsizetype n = points.size() - 1;
-    if (count1 > 4 * n || count2 > 4 * n)
+    // The counts are judged before they become ints, so that absurd
+    // extents cannot overflow them.
+    const double positions1 = std::floor((step1 != 0.0 ? extent1 / step1 : 0.0) + 0.5 + 1.0);
+    const double positions2 = std::floor((step2 != 0.0 ? extent2 / step2 : 0.0) + 0.5 + 1.0);
+    const double limit = 4.0 * double(points.size() - 1);
+    if (!(positions1 <= limit) || !(positions2 <= limit))
         return 0;
+    count1 = int(positions1);
+    count2 = int(positions2);
     detected = 1;
     return 1;
 }

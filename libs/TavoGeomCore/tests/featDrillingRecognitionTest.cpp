@@ -74,6 +74,10 @@ TEST(featDrillingRecognition, PlateFixtureHolesBecomeDrillings)
     m3dPartC part = readPart(text);
     ASSERT_TRUE(part.node());
 
+    const m3dFeatureBaseCollectionC items(part.findChild(m3dPartItemsC::classKey()), false);
+    const m3dFeatBodyC hole(items.findByKeyAndName(m3dFeatCutC::classKey(), mzComStringC("Hole")).node(), false);
+    EXPECT_EQ(metaGetName(hole.sketch()).toQString(), QStringLiteral("S_hole"));
+
     featDrillingDetectionC record;
     EXPECT_EQ(recognizeDrillings(record, part), 5);
 
@@ -86,15 +90,13 @@ TEST(featDrillingRecognition, PlateFixtureHolesBecomeDrillings)
                            "SKETCH:S_pocket", "CUT:Pocket"}));
 
     // The patterns now repeat the drillings.
-    const m3dFeatureBaseCollectionC items(part.findChild(m3dPartItemsC::classKey()), false);
-    EXPECT_EQ(metaGetName(m3dFeatPatternC(items.nodeAt(3), false).objFeatPatternBaseFeat()).toQString(),
-              QStringLiteral("Drilling 1"));
-    EXPECT_EQ(metaGetName(m3dFeatPatternC(items.nodeAt(7), false).objFeatPatternBaseFeat()).toQString(),
-              QStringLiteral("Drilling 3"));
+    EXPECT_EQ(m3dFeatPatternC::findByBaseFeature(items, mzComStringC("Drilling 1")).node(), items.nodeAt(3));
+    EXPECT_EQ(m3dFeatPatternC::findByBaseFeature(items, mzComStringC("Drilling 3")).node(), items.nodeAt(7));
+    EXPECT_EQ(m3dFeatPatternC::findByBaseFeature(items, mzComStringC("Hole")).node(), nullptr);
 
     // A reversed extrusion of a circle on the top face.
-    const m3dFeatDrillingC hole = drillingNamed(part, "Drilling 1");
-    EXPECT_EQ(textOf(hole.node()),
+    const m3dFeatDrillingC drilling = drillingNamed(part, "Drilling 1");
+    EXPECT_EQ(textOf(drilling.node()),
               ("DRILLING{NAME{\"Drilling 1\"}DEPTH{26}DIAMETER{4}STARTPOINT{10,10,26}"
                              "DIRECTION{0,0,-1}ORIENTATION{1,0,0}HISTORY{"
                              "SKETCH{NAME{\"S_hole\"}MAT{1,0,0,0,0,1,0,0,0,0,1,0,0,0,26,1}"

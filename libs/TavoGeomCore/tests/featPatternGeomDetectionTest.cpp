@@ -247,3 +247,20 @@ TEST(featPatternGeomDetection, SharedRules)
     EXPECT_GE(featTolerantCommonDivisor({1.0, M_PI, std::sqrt(2.0), 1e300}), 0.0);
     EXPECT_TRUE(std::isfinite(featTolerantCommonDivisor({1.0, nan, std::numeric_limits<double>::infinity()})));
 }
+
+TEST(featPatternGeomDetection, BadPatternsAreIrregularAndStayUnchanged)
+{
+    const char *texts[] = {
+            "FEATPATTERN",
+            "FEATPATTERN{FPBASEFEAT{POINT3D{\"x\"}},FPSKETCH{MAT{1,2},FPSKETCHPOINTS{POINT{\"a\"}POINT{1}}}}",
+            "FEATPATTERN{FPSKETCH{FPSKETCHPOINTS{POINT{1e308,1e308}POINT{-1e308,1e308}POINT{1e308,-1e308}}}}",
+    };
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        const m3dFeatPatternC pattern(metaTreeTextReader().parse(QString::fromLatin1(text)), true);
+        ASSERT_TRUE(pattern.node());
+        const QString before = metaTestWrite(pattern.node(), true);
+        EXPECT_EQ(featCheckPatternRegularity(pattern, 0), 300);
+        EXPECT_EQ(metaTestWrite(pattern.node(), true), before);
+    }
+}
