@@ -4,7 +4,6 @@
 #include "TavoCore/mzcom/mzComSecurityAttributes.h"
 
 #include "platform/win32/filemapping.h"
-#include "platform/win32/namedmutex.h"
 
 #include <QtEndian>
 
@@ -50,11 +49,8 @@ void sharedMemoryBlockC::attach(unsigned dataSize)
     qToLittleEndian<quint32>(dataSize, header);
 
     // Two processes that open a new block at once must not both make a
-    // mutex, or each would lock its own: the header's mutex is found or
-    // made under a lock of its own for the block's name.
-    NamedMutex setup;
-    const bool serialised = setup.open(mzComSharedObjectName(m_id) + ".setup", true)
-                            && setup.wait(NamedMutex::Infinite) == NamedMutex::Acquired;
+    // mutex, or each would lock its own.
+    const bool serialised = m_mapping->lockSetup();
     mzIIDS mutexId;
     mzComPtrC mutex;
     if (!mzComLoadSharedId(header + kMutexIdOffset, mutexId) || mzComGetMutex(mutexId, mzComOpenExisting, mutex) != 0) {
@@ -64,7 +60,7 @@ void sharedMemoryBlockC::attach(unsigned dataSize)
             mzComStoreSharedId(header + kMutexIdOffset, fresh);
     }
     if (serialised)
-        setup.release();
+        m_mapping->unlockSetup();
     m_mutex = static_cast<mzIComMutex *>(mutex.get());
 }
 
@@ -130,7 +126,15 @@ unsigned sharedMemoryBlockC::close()
 {
     if (!m_mapping->isOpen())
         return 0;
-    return m_mapping->close() ? 0 : 1;
+    bool wasLast = false;
+    const bool closed = m_mapping->close(&wasLast);
+    // The block is gone with its last user; its mutex was made for it alone
+    // and goes too, unless someone holds it still.
+    if (wasLast && m_mutex && m_mutex->lock(1, 0) == 0) {
+        static_cast<mutexC *>(m_mutex.get())->removeName();
+        m_mutex->unlock();
+    }
+    return closed ? 0 : 1;
 }
 
 unsigned mzSharedMemoryMgrC::open(const mzIIDS &id, unsigned size, int flags, mzComPtrC &out)

@@ -142,8 +142,10 @@ bool FileMapping::open(const QByteArray &name, size_t size, bool create, bool *c
     return false;
 }
 
-bool FileMapping::close()
+bool FileMapping::close(bool *wasLast)
 {
+    if (wasLast)
+        *wasLast = false;
     if (m_fd < 0)
         return true;
     bool ok = true;
@@ -152,10 +154,45 @@ bool FileMapping::close()
     m_data = nullptr;
     m_size = 0;
     // The last user takes the name with it.
-    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0 && nameLeadsTo(m_objectName, m_fd))
-        ::shm_unlink(m_objectName.constData());
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+        if (wasLast)
+            *wasLast = true;
+        if (nameLeadsTo(m_objectName, m_fd))
+            ::shm_unlink(m_objectName.constData());
+    }
     ::close(m_fd);
     m_fd = -1;
     m_objectName.clear();
     return ok;
+}
+
+namespace {
+
+// An open-file-description lock on the first byte: apart from the users'
+// flock() hold, and dropped by the kernel with its process.
+bool setupLock(int fd, short type, int command)
+{
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 1;
+    while (::fcntl(fd, command, &lock) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool FileMapping::lockSetup()
+{
+    return m_fd >= 0 && setupLock(m_fd, F_WRLCK, F_OFD_SETLKW);
+}
+
+void FileMapping::unlockSetup()
+{
+    if (m_fd >= 0)
+        setupLock(m_fd, F_UNLCK, F_OFD_SETLK);
 }

@@ -27,8 +27,14 @@ public:
     bool open(const QByteArray &name, size_t size, bool create, bool *created = nullptr,
               mode_t permissions = 0600);
     bool isOpen() const { return m_data != nullptr; }
-    // Unmaps; the last user removes the name. False when unmapping failed.
-    bool close();
+    // Unmaps; the last user removes the name and learns so through wasLast
+    // (may be null). False when unmapping failed.
+    bool close(bool *wasLast = nullptr);
+
+    // A lock of the processes that have the memory mapped, for short set-up
+    // work on it; released by unlockSetup, or when the holder dies.
+    bool lockSetup();
+    void unlockSetup();
 
     void *data() const { return m_data; }
     size_t size() const { return m_size; }
