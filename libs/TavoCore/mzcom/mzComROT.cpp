@@ -84,7 +84,7 @@ public:
 
     QMap<QString, QString> exportedObjects;
     int32_t nextCookie = 0;
-    PReadWriteSpinLock lock;
+    PReadWriteSpinLock lock; // also over exportedObjects
     QMap<mzIIDS, PRefPtr<rotObjectLinkS>> byClass;
     QMap<int32_t, PRefPtr<rotObjectLinkS>> byCookie;
     PRecursiveMutex sharedLock;
@@ -150,7 +150,11 @@ void mzComReadExportedObjects(const QString &item, QMap<QString, QString> &out)
 
 void mzIComEngineROTLocal::loadExportedObjects()
 {
-    mzComReadExportedObjects(QStringLiteral("ExportedROTObjects"), d->exportedObjects);
+    QMap<QString, QString> exported;
+    mzComReadExportedObjects(QStringLiteral("ExportedROTObjects"), exported);
+    PWriteSpinLocker guard(&d->lock);
+    for (auto it = exported.constBegin(); it != exported.constEnd(); ++it)
+        d->exportedObjects.insert(it.key(), it.value());
 }
 
 unsigned mzIComEngineROTLocal::registerActiveObject(mzIUnknown *object, const mzIIDS &classId, int flags,
@@ -226,7 +230,11 @@ unsigned mzIComEngineROTLocal::getActiveObjectSingle(const mzIIDS &classId, cons
     object.clear();
     // Objects another application exports are fetched from it, whatever runs here.
     const QString name = classId.isText() ? classId.toString().toQString().mid(5) : QString();
-    const QString application = d->exportedObjects.value(name);
+    QString application;
+    {
+        PReadSpinLocker guard(&d->lock);
+        application = d->exportedObjects.value(name);
+    }
     if (!application.isEmpty()) {
         mzComPtrC server;
         if (mzComCreateObject(application.toLatin1().constData(), mzIDispatch::interfaceId(), server) != 0

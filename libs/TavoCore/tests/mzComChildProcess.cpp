@@ -2,6 +2,8 @@
 
 #include "TavoCore/mzcom/mzComMutex.h"
 #include "TavoCore/mzcom/mzComROT.h"
+#include "TavoCore/mzcom/mzComSharedMemory.h"
+#include "TavoCore/mzcom/rotSharedTable.h"
 #include "TavoCore/mzcom/mzComString.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +65,22 @@ void publishObject(const QString &classText)
         if (command == "revoke")
             answer("revoked " + std::to_string(rot->revokeActiveObject(cookie)));
     }
+}
+
+// Holds the lock of the running object table's shared block until killed.
+void holdTableLock()
+{
+    mzComPtrC opened;
+    ASSERT_EQ(mzComGetSharedMemory(rotSharedBlockId, rotSharedTable::ByteSize, mzComOpenExisting | mzComOpenCreate,
+                                   opened),
+              0u);
+    auto *block = static_cast<mzIComSharedMemoryBlock *>(opened.get());
+    ASSERT_EQ(block->lock(0, -1), 0u);
+    answer("locked");
+    std::string command;
+    while (std::getline(std::cin, command) && command != "exit") {
+    }
+    block->unlock();
 }
 
 // Started as an application: writes its arguments and working folder to the
@@ -146,6 +164,8 @@ TEST(mzComChildProcess, Run)
         holdMutex(mode.at(1));
     else if (mode.at(0) == QLatin1String("publish"))
         publishObject(mode.at(1));
+    else if (mode.at(0) == QLatin1String("hold-table"))
+        holdTableLock();
     else if (mode.at(0) == QLatin1String("record"))
         recordStart(mode.at(1));
     else

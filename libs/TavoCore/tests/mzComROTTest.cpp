@@ -10,6 +10,7 @@
 #include "TavoCore/mzcom/mzComVariantArray.h"
 #include "TavoCore/mzcom/mzComMutex.h"
 #include "TavoCore/mzcom/mzComROT.h"
+#include "TavoCore/mzcom/mzComSharedMemory.h"
 #include "TavoCore/mzcom/rotSharedTable.h"
 #include "TavoCore/qt/PPathName.h"
 
@@ -330,4 +331,25 @@ TEST(mzComROT, ExportedObjectsAreFetchedFromTheApplicationThatExportsThem)
 
     mzComRevokeClassFactory(factoryCookie);
     ExportingApplication::object.clear();
+}
+
+TEST(mzComROT, AHolderOfTheTableKilledWhileItHoldsTheLockLeavesTheTableUsable)
+{
+    mzComChildProcess holder;
+    ASSERT_TRUE(holder.start("hold-table", { QStringLiteral("-") }));
+    ASSERT_TRUE(holder.waitFor("locked"));
+    mzComPtrC opened;
+    ASSERT_EQ(mzComGetSharedMemory(rotSharedBlockId, rotSharedTable::ByteSize, mzComOpenExisting, opened), 0u);
+    auto *block = static_cast<mzIComSharedMemoryBlock *>(opened.get());
+    EXPECT_EQ(block->lock(1, 0), unsigned(mzComLockTryFailed));
+    holder.kill();
+
+    // Publishing waits for the table's lock without limit: it must be free.
+    Table rot;
+    const mzIIDS classId(uniqueClass("AfterKill").constData());
+    mzComPtrC object = newObject();
+    int32_t cookie = -1;
+    ASSERT_EQ(rot->registerActiveObject(object.get(), classId, mzComROTPublish, &cookie), 0u);
+    EXPECT_TRUE(findEntry(readTable(rot), classId).has_value());
+    EXPECT_EQ(rot->revokeActiveObject(cookie), 0u);
 }
