@@ -189,6 +189,9 @@ TEST(mzComEngine, ClientsAndTheFrameworkObject)
 
 TEST(mzComEngine, ServerListsStartAndStopTheirListeners)
 {
+    // The process's server runs (its engine starts it), then stops.
+    mzComPtrT<mzIComEngine> processEngine;
+    mzComGetEngine(processEngine);
     mzComServerState *state = mzComProcessServerState();
     CountingListener listener;
     mzComFireServerStop(state);
