@@ -1,5 +1,6 @@
 #include "mzComChildProcess.h"
 
+#include "TavoCore/mzcom/mzComSecurityAttributes.h"
 #include "TavoCore/mzcom/mzComSharedMemory.h"
 #include "TavoCore/mzcom/mzComString.h"
 
@@ -12,7 +13,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -152,7 +155,10 @@ TEST(mzComSharedMemory, BlocksAreBoundedSharedByIdAndGoneWithTheLastUser)
     block->id(id);
     EXPECT_TRUE(bodyOf(id).startsWith("SHM:"));
     const QByteArray object = "/dev/shm" + FileMapping::objectName(mzComSharedObjectName(id));
-    EXPECT_TRUE(QFile::exists(QString::fromLatin1(object)));
+    // Made for the user alone.
+    struct stat info;
+    ASSERT_EQ(::stat(object.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, mode_t(0600));
 
     int size = 0;
     ASSERT_EQ(block->size(size), 0u);
@@ -189,4 +195,24 @@ TEST(mzComSharedMemory, BlocksAreBoundedSharedByIdAndGoneWithTheLastUser)
     reopened.clear();
     EXPECT_FALSE(QFile::exists(QString::fromLatin1(object)));
     EXPECT_EQ(mzComGetSharedMemory(id, 64, mzComOpenExisting, refused), 1u);
+}
+
+TEST(mzComSecurityAttributes, DefaultAndMalformedDescriptors)
+{
+    SECURITY_ATTRIBUTES *defaults = makeSecurityAttributes(QString());
+    ASSERT_NE(defaults, nullptr);
+    EXPECT_EQ(defaults->nLength, sizeof(SECURITY_ATTRIBUTES));
+    EXPECT_EQ(defaults->permissions, mode_t(0600));
+    EXPECT_FALSE(defaults->bInheritHandle);
+    freeSecurityAttributes(defaults);
+
+    SECURITY_ATTRIBUTES *everyone = makeSecurityAttributes(QStringLiteral("D:(A;OICI;GA;;;WD)(A;OICI;GA;;;BA)"));
+    ASSERT_NE(everyone, nullptr);
+    EXPECT_EQ(everyone->permissions, mode_t(0666));
+    freeSecurityAttributes(everyone);
+
+    errno = 0;
+    EXPECT_EQ(makeSecurityAttributes(QStringLiteral("D:(A;OICI;GA")), nullptr);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(mzComSecurityAttributes().permissions(), mode_t(0600));
 }

@@ -13,6 +13,7 @@ class AssMainC;
 class AssPoolItemC;
 class AssRuleC;
 class AssRefConnectionPointC;
+class AssRefToolBodyC;
 
 // Every node of the reference tree.
 class AssRefBaseC
@@ -83,8 +84,18 @@ public:
     void setUseSavedPlacements(bool use) { m_useSavedPlacements = use; }
     const matrixC4x4 &ownMatrix() const { return m_ownMatrix; }
 
+    // The tool bodies of the reference, owned by it.
+    int toolBodyCount() const { return int(m_toolBodies.size()); }
+    AssRefToolBodyC *toolBodyAt(int index) const { return m_toolBodies.at(index); }
+    void appendToolBody(AssRefToolBodyC *toolBody) { m_toolBodies.append(toolBody); }
+    // The tool body of another reference that inserted this one, or null.
+    AssRefToolBodyC *link() const { return m_link; }
+    void setLink(AssRefToolBodyC *toolBody) { m_link = toolBody; }
+
     // The table's NN header text of the pool item.
     QString getNN(bool translate) const;
+    // The table's NT text of the pool item; empty while it has no table.
+    QString getNT(bool translate) const;
 
     static int nextReferenceId();
 
@@ -108,6 +119,8 @@ private:
     int m_refId;
     int m_errorState = 0;
     AssPoolItemC *m_poolItem = nullptr;
+    QList<AssRefToolBodyC *> m_toolBodies;
+    AssRefToolBodyC *m_link = nullptr;
 };
 
 // The assembly-like references: they hold their child references, which
