@@ -1,5 +1,7 @@
 #include "TavoGeomCore/schema/m3dGeomOpBase.h"
 
+#include "TavoGeomCore/schema/m3dFeature.h"
+
 namespace S = metaTreeStore;
 
 namespace {
@@ -84,6 +86,11 @@ bool m3dGeomOpBaseC::getMatrix(double m[16])
 m3dBoundingBoxC m3dGeomOpBaseC::objBBOX3D()
 {
     return m3dBoundingBoxC(getOrAddChild(m3dBoundingBoxC::classKey()), false);
+}
+
+m3dPartItemsC m3dGeomOpBaseC::objItems()
+{
+    return m3dPartItemsC(getOrAddChild(m3dPartItemsC::classKey()), false);
 }
 
 int m3dGeomOpBaseC::hasBBOX3D() const

@@ -18,6 +18,7 @@ class m3dBaseObjC : public metaObjectC
 };
 
 class m3dBoundingBoxC;
+class m3dPartItemsC;
 
 class m3dGeomOpBaseC : public m3dBaseObjC
 {
@@ -62,6 +63,8 @@ class m3dGeomOpBaseC : public m3dBaseObjC
 
     m3dBoundingBoxC objBBOX3D();
     int hasBBOX3D() const;
+    // The "ITEMS" of a part (planes, sketches, features), added when absent.
+    m3dPartItemsC objItems();
 
     // The classes registered for the geometric operations, by key.
     static metaInterfaceRegistry *&registry();

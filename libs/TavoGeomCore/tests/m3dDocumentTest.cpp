@@ -1,6 +1,7 @@
 #include "metaSchemaTestUtil.h"
 
 #include "TavoGeomCore/schema/m3dAsm.h"
+#include "TavoGeomCore/schema/m3dFeature.h"
 #include "TavoGeomCore/schema/m3dPart.h"
 #include "TavoGeomCore/schema/m3dPartDetailLevel.h"
 
@@ -32,6 +33,9 @@ TEST(m3dDocument, KeyedAccessorsOfTheDocumentClasses)
     metaSchemaCheckChildKey<m3dPartC>(
             "PARTLOD", [](m3dPartC &o) { return o.hasChild(m3dPartDetailLevelC::classKey()) ? 1 : 0; },
             [](m3dPartC &o) { return o.objPartLod(); });
+    metaSchemaCheckChildKey<m3dPartC>(
+            "ITEMS", [](m3dPartC &o) { return o.hasChild(m3dPartItemsC::classKey()) ? 1 : 0; },
+            [](m3dPartC &o) { return o.objItems(); });
     META_TEST_CHILD_KEY(m3dAsmC, ASMATTR, m3dAsmAttrC);
     META_TEST_CHILD_KEY(m3dAsmC, ASMPREFS, m3dAsmDocPrefsC);
     META_TEST_CHILD_KEY(m3dAsmC, MATES, m3dMatesC);
