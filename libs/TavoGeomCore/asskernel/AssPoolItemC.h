@@ -66,6 +66,11 @@ public:
     bool assignmentsInvalid() const { return m_assignmentsInvalid; }
     void setAssignmentsInvalid(bool invalid) { m_assignmentsInvalid = invalid; }
 
+    // The name of the selected model variant; published as "M" in the
+    // identity when set.
+    const QString &modiVariant() const { return m_modiVariant; }
+    void setModiVariant(const QString &variant) { m_modiVariant = variant; }
+
     QList<AssPreviewEntryS> &previews() { return m_previews; }
     const QList<AssPreviewEntryS> &previews() const { return m_previews; }
     // The view name of the preview at the index; empty outside the list.
