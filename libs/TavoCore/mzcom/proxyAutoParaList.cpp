@@ -116,15 +116,29 @@ template <class T> T &proxyAutoCastRef(proxyAutoParaListC &list, int index)
 template QString &proxyAutoCastRef<QString>(proxyAutoParaListC &, int);
 template mzComVariantC &proxyAutoCastRef<mzComVariantC>(proxyAutoParaListC &, int);
 
-int variantToInt(const mzComVariantC &value, bool lenient)
+namespace {
+// A number argument: strict reads take numeric values only, lenient ones
+// convert; dispatch objects are replaced by their default value.
+template <class T> T readNumber(const mzComVariantC &value, bool lenient)
 {
     const mzComVariantC v = value.defaultValue();
-    int out = 0;
+    T out = 0;
     if (!lenient && !v.isNumeric())
         throwProxyAutoTypeCastException();
     if (v.getExt(out) != 0)
         throwProxyAutoTypeCastException();
     return out;
+}
+} // namespace
+
+int variantToInt(const mzComVariantC &value, bool lenient)
+{
+    return readNumber<int>(value, lenient);
+}
+
+double variantToDouble(const mzComVariantC &value, bool lenient)
+{
+    return readNumber<double>(value, lenient);
 }
 
 namespace {

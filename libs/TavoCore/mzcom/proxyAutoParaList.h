@@ -129,6 +129,7 @@ template <class... T> const std::type_info *const *proxyTypeList()
 
 // Argument readers; a failed read rejects the candidate.
 int variantToInt(const mzComVariantC &value, bool lenient);
+double variantToDouble(const mzComVariantC &value, bool lenient);
 mzComStringC variantToString(const mzComVariantC &value, bool lenient);
 mzComVariantArrayC toVariantArray(const mzComVariantC &value, bool lenient);
 QString toQString(const mzComVariantC &value, bool lenient);

@@ -7,6 +7,14 @@ AssItemC::AssItemC(AssMainC *main, AssItemC *parent, const QString &displayName,
 
 AssItemC::~AssItemC() = default;
 
+bool AssItemC::isDummyPart() const
+{
+    for (const AssItemC *item = this; item; item = item->parent())
+        if (item->m_dummy)
+            return true;
+    return false;
+}
+
 AssItemBaseAssemblyC::~AssItemBaseAssemblyC() = default;
 
 namespace {

@@ -44,7 +44,7 @@ public:
     const QString &itemName() const { return m_itemName; }
     void setItemName(const QString &name) { m_itemName = name; }
     // The key of the item's group in the meta export; empty from construction.
-    const QString &groupKey() const { return m_groupKey; }
+    QString getGroupKey() const { return m_groupKey; }
 
     const PPathName &projectPath() const { return m_projectPath; }
     void setProjectPath(const PPathName &path) { m_projectPath = path; }
@@ -67,6 +67,16 @@ public:
     void setCutInSections(bool cut) { m_cutInSections = cut; }
     bool isHidden() const { return m_hidden; }
     void setHidden(bool hidden) { m_hidden = hidden; }
+    // A dummy part stands for a place (a seat, an insertion point) rather
+    // than for a real part; the flag of the definition itself.
+    bool dummyFlag() const { return m_dummy; }
+    void setDummyFlag(bool dummy) { m_dummy = dummy; }
+    // The definition or one of its owner definitions carries the dummy flag.
+    bool isDummyPart() const;
+    // Set: the number text of this child completes the fallback name of its
+    // assembly (the text after the content hash).
+    bool namingFlag() const { return m_naming; }
+    void setNamingFlag(bool naming) { m_naming = naming; }
 
 private:
     AssMainC *m_main;
@@ -83,6 +93,8 @@ private:
     bool m_inBillOfMaterials = true;
     bool m_cutInSections = true;
     bool m_hidden = false;
+    bool m_dummy = false;
+    bool m_naming = false;
 };
 
 // The assembly family: items that hold child items.

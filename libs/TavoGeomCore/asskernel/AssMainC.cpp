@@ -2,6 +2,9 @@
 
 #include "TavoGeomCore/asskernel/AssPoolC.h"
 
+#include "TavoCore/mzcom/mzComResolver.h"
+#include "TavoCore/qt/PConfig.h"
+
 class AssMainCPrivate
 {
 public:
@@ -14,11 +17,15 @@ public:
     QString language;
     PColor defaultColor;
     int currentViewIndex = 0;
+    bool exportSubAssemblyStructure = false;
+    bool removeUnusedDummyParts = false;
+    bool removeEmptySubAssemblies = false;
 };
 
 AssMainC::AssMainC(const QString &language, QObject *parent)
     : QObject(parent), d(new AssMainCPrivate(this, language))
 {
+    readExportSettings(mzComResolve(mzComStringC("$TESSARO_SETUP/ordomain.cfg")).toQString());
 }
 
 AssMainC::~AssMainC()
@@ -60,4 +67,50 @@ int AssMainC::getCurrentViewIndex() const
 void AssMainC::setCurrentViewIndex(int index)
 {
     d->currentViewIndex = index;
+}
+
+bool AssMainC::exportSubAssemblyStructure() const
+{
+    return d->exportSubAssemblyStructure;
+}
+
+void AssMainC::setExportSubAssemblyStructure(bool on)
+{
+    d->exportSubAssemblyStructure = on;
+}
+
+bool AssMainC::removeUnusedDummyParts() const
+{
+    return d->removeUnusedDummyParts;
+}
+
+void AssMainC::setRemoveUnusedDummyParts(bool on)
+{
+    d->removeUnusedDummyParts = on;
+}
+
+bool AssMainC::removeEmptySubAssemblies() const
+{
+    return d->removeEmptySubAssemblies;
+}
+
+void AssMainC::setRemoveEmptySubAssemblies(bool on)
+{
+    d->removeEmptySubAssemblies = on;
+}
+
+void AssMainC::readExportSettings(const QString &fileName)
+{
+    PRefPtr<PConfig> config = PConfig::create(false);
+    config->setFlushOnDelete(false);
+    const bool loaded = config->load(fileName) == 1;
+    const auto setting = [&](const char *key) {
+        if (!loaded)
+            return false;
+        PRefPtr<PConfigItem> item = config->getItem(QLatin1String(key), QStringLiteral("COMMON"));
+        return item && item->value()->toBool();
+    };
+    d->exportSubAssemblyStructure = setting("ExportSubAssemblyStructure");
+    d->removeUnusedDummyParts = setting("RemoveUnusedDummyParts");
+    d->removeEmptySubAssemblies = setting("RemoveEmptySubAssemblies");
 }

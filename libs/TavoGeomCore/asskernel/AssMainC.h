@@ -33,6 +33,21 @@ public:
     int getCurrentViewIndex() const;
     void setCurrentViewIndex(int index);
 
+    // Settings of the meta export, read from block "COMMON" of the setup
+    // file $TESSARO_SETUP/ordomain.cfg when the document is made (each false
+    // when absent): keep sub-assemblies as documents of their own, drop
+    // dummy parts that place nothing, flatten sub-assemblies that are the
+    // only child of their parent.
+    bool exportSubAssemblyStructure() const;
+    void setExportSubAssemblyStructure(bool on);
+    bool removeUnusedDummyParts() const;
+    void setRemoveUnusedDummyParts(bool on);
+    bool removeEmptySubAssemblies() const;
+    void setRemoveEmptySubAssemblies(bool on);
+    // Reads the three settings from a setup file of that form; a missing
+    // file or key leaves the setting false.
+    void readExportSettings(const QString &fileName);
+
 Q_SIGNALS:
     void projectLoaded();
     void geometryChanged(AssRefItemC *reference);

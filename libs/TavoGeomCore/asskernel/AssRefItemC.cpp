@@ -107,6 +107,11 @@ QString AssRefItemC::getNN(bool translate) const
     return m_poolItem ? m_poolItem->getNN(translate, QString()) : QString();
 }
 
+QString AssRefItemC::getNT(bool translate) const
+{
+    return m_poolItem ? m_poolItem->getNT(translate, QString()) : QString();
+}
+
 AssRefItemBaseAssemblyC::~AssRefItemBaseAssemblyC()
 {
     if (auto *up = dynamic_cast<AssRefItemBaseAssemblyC *>(parent()))

@@ -86,6 +86,8 @@ public:
 
     // The table's NN header text of the pool item.
     QString getNN(bool translate) const;
+    // The table's NT text of the pool item; empty while it has no table.
+    QString getNT(bool translate) const;
 
     static int nextReferenceId();
 

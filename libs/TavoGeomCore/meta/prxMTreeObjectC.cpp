@@ -92,16 +92,6 @@ template <unsigned (mzIMetaTreeApi::*write)(metaTreePtrT, const mzComStringC &)>
     *result = node ? 1 : 0;
 }
 
-double variantToDouble(const mzComVariantC &value, bool lenient)
-{
-    double out = 0.0;
-    if (!lenient && !value.isNumeric())
-        throwProxyAutoTypeCastException();
-    if (value.getExt(out) != 0)
-        throwProxyAutoTypeCastException();
-    return out;
-}
-
 PRX_HANDLER(setValueToken)
 {
     *types = proxyTypeList<int, double>();

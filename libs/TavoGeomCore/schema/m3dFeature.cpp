@@ -35,12 +35,6 @@ void metaSetName(metaObjectC &object, const mzComStringC &name)
         metaObjStrC(object.getOrAddChild(keyNAME()), false).set(name);
 }
 
-mzComStringC m3dFeatGenC::getTYP() const
-{
-    const metaTreePtrT child = findChild(mzComStringC("TYP"));
-    return child ? metaObjKeyC(child, false).get() : mzComStringC();
-}
-
 m3dFeatAlternateHistoryC m3dFeatGenC::objHistory()
 {
     return m3dFeatAlternateHistoryC(getOrAddChild(m3dFeatAlternateHistoryC::classKey()), false);
@@ -66,15 +60,7 @@ bool m3dFeatGenC::paramExtent(double &extent) const
 
 int m3dFeatGenC::side() const
 {
-    const metaTreePtrT param = findChild(mzComStringC("PARAM"));
-    if (!param)
-        return 0;
-    const metaObjListValContainerT<double> values(param, false);
-    if (values.count() != 3)
-        return 0;
-    if (values.at(2) == 1.0)
-        return 2;
-    return values.at(1) == 1.0 ? 1 : 0;
+    return paramAxisOf(findChild(mzComStringC("PARAM")));
 }
 
 void m3dFeatGenC::setParam(double extent, int side)

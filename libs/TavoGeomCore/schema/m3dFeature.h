@@ -23,11 +23,6 @@ class m3dFeatGenC : public m3dGeomOpBaseC
     META_OBJECT_CONSTRUCTORS(m3dFeatGenC, m3dGeomOpBaseC)
 
     META_ATTR_STR(NAME)
-    // The variant within the class ("EXTRUDE", "ROTATE" for bodies).
-    META_ATTR_KEY(TYP)
-    // TYP read without adding it; empty when absent.
-    mzComStringC getTYP() const;
-    void setTYP(const mzComStringC &typ) { TYP(typ); }
 
     // The alternate history, added empty when absent.
     m3dFeatAlternateHistoryC objHistory();
@@ -88,9 +83,7 @@ class m3dFeatBodyC : public m3dFeatGenC
 {
     META_OBJECT_CONSTRUCTORS(m3dFeatBodyC, m3dFeatGenC)
 
-    // The "NAME" of the sketch the body is made from.
-    META_ATTR_STR(USED)
-
+    // USED names the sketch the body is made from.
     bool isRotate() const { return getTYP() == mzComStringC("ROTATE"); }
     bool isExtrude() const { return getTYP() == mzComStringC("EXTRUDE"); }
     // The sketch named by USED in the list that holds the body; a view

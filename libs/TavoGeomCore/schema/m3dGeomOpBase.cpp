@@ -11,6 +11,29 @@ metaInterfaceRegistry *&m3dGeomOpBaseC::registry()
     return s_geomOpRegistry;
 }
 
+mzComStringC m3dGeomOpBaseC::getTYP() const
+{
+    const metaTreePtrT child = findChild(mzComStringC("TYP"));
+    return child ? metaObjKeyC(child, false).get() : mzComStringC();
+}
+
+int m3dGeomOpBaseC::paramAxis()
+{
+    return paramAxisOf(getOrAddChild(mzComStringC("PARAM")));
+}
+
+int m3dGeomOpBaseC::paramAxisOf(metaTreePtrT param)
+{
+    if (!param)
+        return 0;
+    const metaObjListValContainerT<double> values(param, false);
+    if (values.count() != 3)
+        return 0;
+    if (values.at(2) == 1.0)
+        return 2;
+    return values.at(1) == 1.0 ? 1 : 0;
+}
+
 int m3dGeomOpBaseC::scale(double factor)
 {
     return metaInterfaceForward<m3dGeomOpBaseC>(registry(), this, 0,

@@ -34,6 +34,22 @@ class m3dGeomOpBaseC : public m3dBaseObjC
     void scaleChildren(double factor, const mzComStringC &key);
     void transformChildren(const double m[16], const mzComStringC &key);
 
+    // The kind word of a feature or plane ("ROTATE", "EXTRUDE", "XY",
+    // "OFF_TO_PLANE", ...).
+    META_ATTR_KEY(TYP)
+    // TYP read without adding it; empty when absent.
+    mzComStringC getTYP() const;
+    void setTYP(const mzComStringC &typ) { TYP(typ); }
+    // The "NAME" of the object this one is made from (a body's sketch).
+    META_ATTR_STR(USED)
+
+    // The axis that "PARAM" (x, y, z) selects: 2 when z is 1, else 1 when y
+    // is 1, else 0. A PARAM without exactly three values counts as the
+    // origin. Adds an empty PARAM when missing.
+    int paramAxis();
+    // The same on a PARAM node, which may be null; adds nothing.
+    static int paramAxisOf(metaTreePtrT param);
+
     // The placement.
     META_CHILD(MAT, mObjMatrix4x4C)
     // The placement read through objMAT (a missing MAT is added empty): the

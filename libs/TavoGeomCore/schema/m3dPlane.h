@@ -9,8 +9,6 @@ class m3dPlaneC : public m3dGeomOpBaseC
 {
     META_OBJECT_CLASS(m3dPlaneC, m3dGeomOpBaseC, "PLANE")
 
-    META_ATTR_KEY(TYP)
-
     // Each reads TYP (adding an empty one when missing) and compares it
     // case-sensitively; 1 or 0.
     int isStandardPlane();

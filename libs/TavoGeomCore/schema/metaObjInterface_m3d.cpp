@@ -3,6 +3,7 @@
 // (m3dGeomOpBaseC) and the document operations (m3dDocumentC).
 
 #include "TavoGeomCore/schema/m3dAsm.h"
+#include "TavoGeomCore/schema/m3dConnPoint.h"
 #include "TavoGeomCore/schema/m3dMate.h"
 #include "TavoGeomCore/schema/m3dPart.h"
 
@@ -20,6 +21,7 @@ metaObjInterface__m3d_C::metaObjInterface__m3d_C()
     metaInterfaceRegistry **document = &m3dDocumentC::registry();
     static metaObjectInterfaceHlpT<m3dAsmC> _i_m3dGeomOpBaseC_m3dAsmC_hlpC(geomOp, 5);
     static metaObjectInterfaceHlpT<m3dMemberC> _i_m3dGeomOpBaseC_m3dMemberC_hlpC(geomOp, 5);
+    static metaObjectInterfaceHlpT<m3dConnPointC> _i_m3dGeomOpBaseC_m3dConnPointC_hlpC(geomOp, 5);
     static metaObjectInterfaceHlpT<m3dAsmC> _i_m3dDocumentC_m3dAsmC_hlpC(document, 5);
     static metaObjectInterfaceHlpT<m3dMateTransZC> _i_m3dGeomOpBaseC_m3dMateTransZC_hlpC(geomOp, 5);
     static metaObjectInterfaceHlpT<m3dMatesC> _i_m3dGeomOpBaseC_m3dMatesC_hlpC(geomOp, 5);

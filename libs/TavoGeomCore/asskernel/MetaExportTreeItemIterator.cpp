@@ -1,0 +1,334 @@
+#include "TavoGeomCore/asskernel/MetaExportTreeItemIterator.h"
+
+#include "TavoGeomCore/asskernel/AssItemC.h"
+#include "TavoGeomCore/asskernel/AssMainC.h"
+#include "TavoGeomCore/asskernel/AssNativeRefExport.h"
+#include "TavoGeomCore/asskernel/AssPoolItemC.h"
+#include "TavoGeomCore/asskernel/AssRuleC.h"
+#include "TavoGeomCore/schema/MetaExportRules.h"
+#include "TavoGeomCore/schema/m3dPart.h"
+#include "TavoGeomCore/schema/mExtAttr.h"
+
+namespace S = metaTreeStore;
+
+namespace {
+
+bool isNative(const AssRefItemC *reference)
+{
+    return reference && reference->definition()
+            && reference->definition()->itemKind() == AssItemC::KindNative;
+}
+
+// Member matrices are stored transposed: translation in elements 12 to 14.
+void storeMatrix(m3dGeomOpBaseC &target, const matrixC4x4 &matrix)
+{
+    target.setMatrix(matrix.transposed().data());
+}
+
+// Near-zero entries become 0 and entries near +-1 become +-1, then the
+// rotation is made orthonormal again: placements computed through chains of
+// rotations carry rounding noise that would show in the exported text.
+matrixC4x4 conditioned(matrixC4x4 m)
+{
+    constexpr double eps = 1e-10;
+    double *v = m.data();
+    for (int i = 0; i < 16; ++i) {
+        if (qAbs(v[i]) < eps)
+            v[i] = 0.0;
+        else if (qAbs(v[i] - 1.0) < eps)
+            v[i] = 1.0;
+        else if (qAbs(v[i] + 1.0) < eps)
+            v[i] = -1.0;
+    }
+    m.orthonormalize();
+    return m;
+}
+
+void appendText(mExtAttrListC &list, const char *name, const QString &value)
+{
+    mExtAttrStrC entry(list.append(mExtAttrStrC::classKey()));
+    entry.NAME(mzComStringC(QLatin1String(name)));
+    entry.VALUE(mzComStringC(value));
+}
+
+// A formula of a placement rule as a number; false for anything else.
+bool ruleValueIsZero(const QString &formula)
+{
+    bool ok = false;
+    const double value = formula.trimmed().toDouble(&ok);
+    return ok && value == 0.0;
+}
+
+} // namespace
+
+MetaExportTreeItemIterator::MetaExportTreeItemIterator(AssRefItemC *root, AssMainC *main, const OptionsT &options)
+    : RefAssemblyTreeOnlyVisibleIterator<MetaExportDataC &>(root), m_options(options), m_main(main),
+      m_members(main && main->exportSubAssemblyStructure()),
+      m_removeUnusedDummyParts(main && main->removeUnusedDummyParts()),
+      m_removeEmptySubAssemblies(main && main->removeEmptySubAssemblies())
+{
+}
+
+MetaExportTreeItemIterator::~MetaExportTreeItemIterator()
+{
+    // Group documents are members of the tree: only the views go.
+    m_groupDocuments.clear();
+    S::freeNode(m_result);
+}
+
+metaTreePtrT MetaExportTreeItemIterator::takeResult()
+{
+    metaTreePtrT result = m_result;
+    m_result = nullptr;
+    return result;
+}
+
+metaTreePtrT MetaExportTreeItemIterator::exportTree(const PRefPtr<MetaExportErrorC> &error)
+{
+    MetaExportDataC record;
+    record.error = error;
+    record.mainObject = m_main;
+    visit(nullptr, &record);
+    return m_result;
+}
+
+QString MetaExportTreeItemIterator::numberText(const AssRefItemC *reference)
+{
+    const AssPoolItemC *item = reference ? reference->poolItem() : nullptr;
+    const QString language = reference && reference->main() ? reference->main()->language() : QString();
+    return item ? item->getNB(true, true, language) : QString();
+}
+
+QString MetaExportTreeItemIterator::groupSignature(const AssRefItemC *assembly)
+{
+    QList<MetaExportSignaturePartS> parts;
+    const int count = assembly ? assembly->childCount() : 0;
+    parts.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const AssRefItemC *child = assembly->childAt(i);
+        MetaExportSignaturePartS part;
+        const bool subAssembly = child->getKind() == AssRefBaseC::KindAssembly && !isNative(child);
+        part.text = subAssembly ? groupSignature(child) : numberText(child);
+        part.naming = child->definition() && child->definition()->namingFlag();
+        parts.append(part);
+    }
+    return MetaExportRulesC::groupSignature(parts);
+}
+
+bool MetaExportTreeItemIterator::isUnusedDummyPart(const AssRefItemC *reference)
+{
+    if (!reference || !reference->definition() || !reference->definition()->isDummyPart())
+        return false;
+    // References here have no connection points of their own, so there are
+    // no linked entries to compare; the rule alone decides.
+    const AssRuleC *rule = reference->rule();
+    if (!rule)
+        return true;
+    const double values[4] = {ruleValueIsZero(rule->getTranslation()) ? 0.0 : 1.0,
+                              ruleValueIsZero(rule->getRotation()) ? 0.0 : 1.0,
+                              ruleValueIsZero(rule->getSwivel()) ? 0.0 : 1.0,
+                              ruleValueIsZero(rule->getTilt()) ? 0.0 : 1.0};
+    return MetaExportRulesC::isUnusedDummyPlacement({}, nullptr, values);
+}
+
+int MetaExportTreeItemIterator::addMember(metaTreePtrT document, const matrixC4x4 &matrix, MetaExportDataC &record,
+                                          const AssRefItemC *reference)
+{
+    if (record.nodeKind == MetaExportDataC::RootNode) {
+        record.memberPath.append(1);
+        S::freeNode(m_result);
+        m_result = document;
+        return -1;
+    }
+    if (record.nodeKind == MetaExportDataC::MemberNode && record.assemblyDocument) {
+        m3dMembersC members(record.assemblyDocument->node(), false);
+        const int index = members.count();
+        m3dMemberC member(record.assemblyDocument->meta().addEmptyChild(m3dMemberC::classKey()), false);
+        storeMatrix(member, matrix);
+        member.setDocument(document, true);
+        if (record.memberPath.isEmpty())
+            record.memberPath.append(0);
+        record.memberPath.last() = index + 1;
+        if (!reference)
+            return -1;
+        if (reference->getKind() == AssRefBaseC::KindAssembly) {
+            m_members.countMember();
+            return index;
+        }
+        if (reference->getKind() == AssRefBaseC::KindPart)
+            return m_members.addPartMember(reference, index, record.memberPath);
+        return -1;
+    }
+    if (record.nodeKind == MetaExportDataC::ToolDocumentNode
+        && (record.toolDocumentOwner || record.assemblyDocument)) {
+        m3dDocumentC *host = record.toolDocumentOwner ? record.toolDocumentOwner : record.assemblyDocument;
+        m3dToolDocumentsC tools = host->objTOOLDOCS();
+        m3dToolDocumentC tool(tools.meta().addEmptyChild(m3dToolDocumentC::classKey()), false);
+        storeMatrix(tool, matrix);
+        tool.setDocument(document, true);
+        return -1;
+    }
+    S::freeNode(document);
+    return -1;
+}
+
+void MetaExportTreeItemIterator::visitAsMember(AssRefBaseC *entry, MetaExportDataC &record)
+{
+    MetaExportDataC child(record);
+    child.toolDocumentOwner = nullptr;
+    child.nodeKind = MetaExportDataC::MemberNode;
+    start(entry, child);
+    record.mass = child.mass;
+}
+
+void MetaExportTreeItemIterator::visitAsToolDocument(AssRefBaseC *entry, MetaExportDataC &record)
+{
+    MetaExportDataC child(record);
+    child.nodeKind = MetaExportDataC::ToolDocumentNode;
+    start(entry, child);
+}
+
+void MetaExportTreeItemIterator::FoundRefAssembly(AssRefItemC *reference, MetaExportDataC &record)
+{
+    ++record.depth;
+    const AssRefItemC *parent = reference->parent();
+    if (isNative(reference)) {
+        // A native reference inside a native one is part of its document.
+        if (!isNative(parent))
+            exportNativeReference(reference, record);
+    } else if ((!exportSubAssemblyStructure()
+                || (parent && parent->childCount() == 1 && m_removeEmptySubAssemblies))
+               && record.nodeKind != MetaExportDataC::RootNode) {
+        // Flattened: the children become members of the current document.
+        start(reference, record);
+    } else {
+        exportAssemblyDocument(reference, record);
+    }
+    --record.depth;
+}
+
+void MetaExportTreeItemIterator::exportAssemblyDocument(AssRefItemC *reference, MetaExportDataC &record)
+{
+    m3dDocumentC *remembered = record.assemblyDocument;
+    const AssItemC *definition = reference->definition();
+    const bool grouped = definition && !definition->getGroupKey().isEmpty();
+    if (grouped)
+        enterGroup(reference, record);
+
+    const metaTreePtrT node = S::newName(m3dAsmC::classKey().qString());
+    m3dAsmC document(node, false);
+    QString nb = numberText(reference);
+    if (nb.isEmpty())
+        nb = groupSignature(reference);
+    document.NAME(mzComStringC(nb));
+    if (const AssPoolItemC *item = reference->poolItem())
+        document.MIDENT(mzComStringC(item->getIdentity()));
+    mExtAttrListC attributes = document.objASMATTR().objEXTATTRLIST();
+    appendText(attributes, "NB", nb);
+    appendText(attributes, "NN", reference->getNN(true));
+    const QString nt = reference->getNT(true);
+    if (!nt.isEmpty())
+        appendText(attributes, "NT", nt);
+
+    addMember(node, matrixC4x4(), record, reference);
+    record.memberPath.append(0);
+
+    MetaExportDataC child(record);
+    child.assemblyDocument = &document;
+    child.toolDocumentOwner = nullptr;
+    child.nodeKind = MetaExportDataC::MemberNode;
+    child.mass = MetaExportMassPropertiesS();
+    child.firstPartDone = false;
+    start(reference, child);
+    record.memberPath.removeLast();
+
+    matrixC4x4 placing;
+    const metaTreePtrT holder = node->parent;
+    if (exportSubAssemblyStructure() && holder && S::nameEquals(holder, m3dMemberC::classKey().qString())) {
+        placing = child.matrix1;
+        m3dMemberC member(holder, false);
+        storeMatrix(member, placing);
+    }
+    addChildMassProperties(record.mass, child.mass, placing);
+    writeClassification(document.objASMATTR(), child.mass);
+
+    if (grouped)
+        record.assemblyDocument = remembered;
+}
+
+void MetaExportTreeItemIterator::exportNativeReference(AssRefItemC *reference, MetaExportDataC &record)
+{
+    m3dPartC part(S::newName(m3dPartC::classKey().qString()), true);
+    record.partDocument = &part;
+    const AssItemC *definition = reference->definition();
+    if (!definition->isDummyPart()) {
+        const QString nb = numberText(reference);
+        mExtAttrListC attributes = part.objPARTATTR().objEXTATTRLIST();
+        appendText(attributes, "NB", nb);
+        appendText(attributes, "NN", reference->getNN(true));
+        const QString nt = reference->getNT(true);
+        if (!nt.isEmpty())
+            appendText(attributes, "NT", nt);
+        if (const AssPoolItemC *item = reference->poolItem()) {
+            const QString language = m_main ? m_main->language() : QString();
+            appendText(attributes, "LINA", item->getLINA(true, true, language));
+            part.MIDENT(mzComStringC(item->getIdentity()));
+        }
+        part.NAME(mzComStringC(nb));
+        part.objPARTATTR().EXCLFROMBOM(definition->inBillOfMaterials() ? 0 : 1);
+        part.objPARTATTR().IGNSECVIEWCUT(definition->cutInSections() ? 0 : 1);
+        const double grey[3] = {double(0.8f), double(0.8f), double(0.8f)};
+        part.objRGBCOLOR().setValues(grey, 3);
+        if (const metaTreePtrT native = ::exportNativeReference(reference)) {
+            m3dGeomRepresentationC representation(
+                    part.objGEOMREPS().addEmptyChild(m3dGeomRepresentationC::classKey()), false);
+            representation.NAME(mzComStringC("NATIVE"));
+            representation.setContent(native, false);
+        }
+        for (const matrixC4x4 &placement : reference->getPlacementList(false))
+            addMember(S::deepCopy(part.node()), conditioned(placement), record, reference);
+    }
+    record.partDocument = nullptr;
+
+    MetaExportDataC child(record);
+    child.toolDocumentOwner = &part;
+    child.nodeKind = MetaExportDataC::MemberNode;
+    start(reference, child);
+}
+
+void MetaExportTreeItemIterator::FoundRefPart(AssRefItemC *, MetaExportDataC &)
+{
+    // A part reference is exported from its 3D Part, which the pool items
+    // of this kernel do not load; a reference without one exports nothing
+    // and is not entered.
+}
+
+void MetaExportTreeItemIterator::enterGroup(AssRefItemC *reference, MetaExportDataC &record)
+{
+    const AssItemC *definition = reference->definition();
+    const QString key = definition->getGroupKey();
+    auto it = m_groupDocuments.find(key);
+    if (it == m_groupDocuments.end()) {
+        const metaTreePtrT node = S::newName(m3dAsmC::classKey().qString());
+        auto group = std::make_shared<m3dAsmC>(node, false);
+        const double factor = definition->unitBase() > 0 ? definition->unitBase() : 1.0;
+        group->objASMPREFS().UNITBASE(factor);
+        group->objASMPREFS().DESIGNUNITBASE(factor);
+        group->NAME(mzComStringC(key + QStringLiteral("_Group_<HASH>")));
+        group->SHORTNAME(mzComStringC());
+        group->MIDENT(mzComStringC());
+        it = m_groupDocuments.insert(key, group);
+        addMember(node, matrixC4x4(), record, dynamic_cast<const AssRefItemC *>(root()));
+    }
+    record.assemblyDocument = it->get();
+}
+
+void MetaExportTreeItemIterator::writeClassification(m3dDocAttrC attributes,
+                                                     const MetaExportMassPropertiesS &mass) const
+{
+    if (m_classValues.isEmpty())
+        return;
+    mDocClassifyListC list = mDocClassifyListC::newNode(true);
+    m_classValues.writeCalculatedClassValues(list, mass);
+    attributes.storeClassificationInfo(list);
+}

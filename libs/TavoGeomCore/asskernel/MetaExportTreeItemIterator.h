@@ -1,0 +1,119 @@
+#pragma once
+// The meta export of a loaded assembly: a visible walk of the reference
+// tree that builds an m3d document tree. Every assembly level that keeps a
+// document of its own becomes an assembly document (m3dAsmC) placed as a
+// member of its parent's document; native references become part
+// documents, one member per placement. Without the sub-assembly structure
+// setting, sub-assemblies are flattened into the document above them and
+// their parts carry world matrices.
+//
+// The walk carries a MetaExportDataC by reference: a level that opens a
+// document hands a copy to its children and restores what it changed on
+// the caller's record (depth, member path) before it returns.
+
+#include "TavoGeomCore/asskernel/RefAssemblyTreeIterator.h"
+#include "TavoGeomCore/schema/MetaExportData.h"
+#include "TavoGeomCore/schema/MetaExportMemberTable.h"
+#include "TavoGeomCore/schema/MetaExportTableVariables.h"
+#include "TavoGeomCore/schema/m3dAsm.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class AssMainC;
+
+class MetaExportTreeItemIterator : public RefAssemblyTreeOnlyVisibleIterator<MetaExportDataC &>
+{
+public:
+    typedef QHash<QString, QString> OptionsT;
+
+    MetaExportTreeItemIterator(AssRefItemC *root, AssMainC *main, const OptionsT &options);
+    ~MetaExportTreeItemIterator() override;
+
+    // Runs the export from the root with a top-level record that shares the
+    // error record; the exported tree, or null when nothing was exported.
+    metaTreePtrT exportTree(const PRefPtr<MetaExportErrorC> &error = PRefPtr<MetaExportErrorC>());
+    // The root document exported so far, or null. It stays with the
+    // exporter until taken.
+    metaTreePtrT result() const { return m_result; }
+    // Hands the root document over to the caller.
+    metaTreePtrT takeResult();
+
+    const OptionsT &options() const { return m_options; }
+    AssMainC *mainObject() const { return m_main; }
+    bool exportSubAssemblyStructure() const { return m_members.exportSubAssemblyStructure(); }
+    bool removeUnusedDummyParts() const { return m_removeUnusedDummyParts; }
+    bool removeEmptySubAssemblies() const { return m_removeEmptySubAssemblies; }
+    const MetaExportMemberTableC &members() const { return m_members; }
+
+    void setClassSystemSource(const PRefPtr<IndexTreeC> &source) { m_classValues.setClassSystemSource(source); }
+    void setClassificationFilter(const PRefPtr<PRefObject> &filter) { m_classificationFilter = filter; }
+    PRefPtr<PRefObject> classificationFilter() const { return m_classificationFilter; }
+    void loadCalculatedClassValues() { m_classValues.loadCalculatedClassValues(); }
+    void loadCalculatedClassValues(const PRefPtr<PConfig> &config) { m_classValues.loadCalculatedClassValues(config); }
+    const MetaExportClassValuesC &classValues() const { return m_classValues; }
+    const MetaExportTableVariablesC &tableVariables() const { return m_tableVariables; }
+
+    // The number text of a reference (its pool item's NB, resolved and
+    // translated); empty without a pool item.
+    static QString numberText(const AssRefItemC *reference);
+    // The content name of an assembly: the hash of its children's texts (a
+    // sub-assembly's own signature, else the number text), a blank and the
+    // text of the last child whose definition carries the naming flag.
+    static QString groupSignature(const AssRefItemC *assembly);
+    // A dummy part that places nothing: no linked entries apart from one
+    // place and a rule whose four placement formulas all give 0. Formulas
+    // are read as plain numbers here; a text that is not a number counts
+    // as non-zero, so such a part is kept.
+    static bool isUnusedDummyPart(const AssRefItemC *reference);
+
+    // Places a document: at the top level it becomes the root document
+    // (-1); inside an assembly document it becomes a new member with the
+    // (stored, transposed) matrix: a part reference gets a serial, an
+    // assembly-like one its 0-based member index; for tool bodies it
+    // becomes a tool document of the host document (-1). The node belongs
+    // to the tree afterwards; a node that cannot be placed is freed (-1).
+    int addMember(metaTreePtrT document, const matrixC4x4 &matrix, MetaExportDataC &record,
+                  const AssRefItemC *reference);
+
+protected:
+    void FoundRefAssembly(AssRefItemC *reference, MetaExportDataC &record) override;
+    void FoundRefPart(AssRefItemC *reference, MetaExportDataC &record) override;
+    void FoundConnectionPoint(AssRefBaseC *entry, MetaExportDataC &record) override { visitAsMember(entry, record); }
+    void FoundToolBody(AssRefBaseC *entry, MetaExportDataC &record) override { visitAsToolDocument(entry, record); }
+
+    // An entry of a reference's connection points: visited with a copy of
+    // the record as member level without host document; what it adds to
+    // the mass comes back into the record.
+    void visitAsMember(AssRefBaseC *entry, MetaExportDataC &record);
+    // An entry of the tool bodies: visited with a copy as tool-document
+    // level; nothing comes back.
+    void visitAsToolDocument(AssRefBaseC *entry, MetaExportDataC &record);
+
+private:
+    Q_DISABLE_COPY(MetaExportTreeItemIterator)
+
+    void exportNativeReference(AssRefItemC *reference, MetaExportDataC &record);
+    void exportAssemblyDocument(AssRefItemC *reference, MetaExportDataC &record);
+    // Switches the record to the group document of the reference's
+    // definition, making it on first use.
+    void enterGroup(AssRefItemC *reference, MetaExportDataC &record);
+    // Writes the calculated class values of a record into the attribute's
+    // classification text; nothing without configured values.
+    void writeClassification(m3dDocAttrC attributes, const MetaExportMassPropertiesS &mass) const;
+
+    OptionsT m_options;
+    metaTreePtrT m_result = nullptr;
+    AssMainC *m_main;
+    MetaExportMemberTableC m_members;
+    bool m_removeUnusedDummyParts = false;
+    bool m_removeEmptySubAssemblies = false;
+    MetaExportClassValuesC m_classValues;
+    MetaExportTableVariablesC m_tableVariables;
+    // Group documents live in the tree; the views only point at them.
+    QHash<QString, std::shared_ptr<m3dAsmC>> m_groupDocuments;
+    PRefPtr<PRefObject> m_classificationFilter;
+};

@@ -1,0 +1,282 @@
+#include "metaTestUtil.h"
+
+#include "TavoGeomCore/asskernel/AssItemNativeC.h"
+#include "TavoGeomCore/asskernel/AssMainC.h"
+#include "TavoGeomCore/asskernel/AssPoolC.h"
+#include "TavoGeomCore/asskernel/AssPoolItemC.h"
+#include "TavoGeomCore/asskernel/AssRefItemNativeC.h"
+#include "TavoGeomCore/asskernel/AssRuleC.h"
+#include "TavoGeomCore/asskernel/MetaExportTreeItemIterator.h"
+#include "TavoGeomCore/schema/MetaExportRules.h"
+#include "TavoGeomCore/schema/m3dPart.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace S = metaTreeStore;
+
+namespace {
+
+class TestAssemblyItem : public AssItemBaseAssemblyC
+{
+public:
+    using AssItemBaseAssemblyC::AssItemBaseAssemblyC;
+    double unitBase() const override { return 1.0; }
+};
+
+class TestPartItem : public AssItemC
+{
+public:
+    using AssItemC::AssItemC;
+    int isAssembly() const override { return 0; }
+    double unitBase() const override { return 1.0; }
+};
+
+// A pool item whose table gives a number text.
+class TestPoolItem : public AssPoolItemBaseAssemblyC
+{
+public:
+    TestPoolItem(AssItemC *definition, AssMainC *main, const QString &nb)
+        : AssPoolItemBaseAssemblyC(definition, nullptr, main), m_nb(nb)
+    {
+    }
+    void onAttached() override {}
+    QString getNB(bool, bool, const QString &) const override { return m_nb; }
+
+private:
+    QString m_nb;
+};
+
+class TestAssemblyRef : public AssRefItemBaseAssemblyC
+{
+public:
+    TestAssemblyRef(AssItemC *definition, AssRefItemC *parent, AssMainC *main, const QString &nb)
+        : AssRefItemBaseAssemblyC(definition, nullptr, nullptr, parent, main)
+    {
+        attachPoolItem(main->pool()->addItem(new TestPoolItem(definition, main, nb)));
+        if (auto *up = dynamic_cast<AssRefItemBaseAssemblyC *>(parent))
+            up->appendChild(this);
+    }
+    bool computePlacements(const matrixC4x4 &, bool &placed) override { return placed = true; }
+};
+
+class TestPartRef : public AssRefItemC
+{
+public:
+    TestPartRef(AssItemC *definition, AssRuleC *rule) : AssRefItemC(definition, rule, nullptr, nullptr, nullptr) {}
+    int getKind() const override { return KindPart; }
+    bool computePlacements(const matrixC4x4 &, bool &placed) override { return placed = true; }
+};
+
+matrixC4x4 translation(double x, double y, double z)
+{
+    matrixC4x4 m;
+    m.data()[3] = x;
+    m.data()[7] = y;
+    m.data()[11] = z;
+    return m;
+}
+
+AssRefItemNativeC *addNative(AssItemNativeC *definition, AssRefItemC *parent, AssMainC *main,
+                             const QList<matrixC4x4> &placements)
+{
+    auto *reference = new AssRefItemNativeC(definition, parent, main);
+    static_cast<AssRefItemBaseAssemblyC *>(parent)->appendChild(reference);
+    reference->setPlacementCount(int(placements.size()));
+    for (int i = 0; i < placements.size(); ++i)
+        reference->setPlacement(placements.at(i), i);
+    return reference;
+}
+
+struct RefTreeDeleter {
+    void operator()(AssRefItemC *reference) const { AssRefItemC::deleteTree(reference); }
+};
+
+// root: native A at x 10 (with a native child of its own), sub-assembly
+// SUB with native B at y 20 and native C placed twice at z 30 and z 40.
+struct ExportFixture {
+    TestAssemblyItem rootItem{nullptr, nullptr, QStringLiteral("Root"), QStringLiteral("root")};
+    TestAssemblyItem subItem{nullptr, nullptr, QStringLiteral("Sub"), QStringLiteral("sub")};
+    AssItemNativeC nativeA{nullptr, nullptr, QStringLiteral("A"), QStringLiteral("a")};
+    AssItemNativeC nativeB{nullptr, nullptr, QStringLiteral("B"), QStringLiteral("b")};
+    AssItemNativeC nativeC{nullptr, nullptr, QStringLiteral("C"), QStringLiteral("c")};
+    AssItemNativeC nativeD{nullptr, nullptr, QStringLiteral("D"), QStringLiteral("d")};
+    AssMainC main;
+    std::unique_ptr<AssRefItemC, RefTreeDeleter> root;
+    AssRefItemC *sub = nullptr;
+
+    explicit ExportFixture(bool withA = true)
+    {
+        root.reset(new TestAssemblyRef(&rootItem, nullptr, &main, QString()));
+        if (withA) {
+            AssRefItemNativeC *a = addNative(&nativeA, root.get(), &main, {translation(10, 0, 0)});
+            addNative(&nativeD, a, &main, {translation(1, 1, 1)});
+        }
+        sub = new TestAssemblyRef(&subItem, root.get(), &main, QStringLiteral("SUB"));
+        addNative(&nativeB, sub, &main, {translation(0, 20, 0)});
+        addNative(&nativeC, sub, &main, {translation(0, 0, 30), translation(0, 0, 40)});
+    }
+
+    metaTreePtrT run(MetaExportTreeItemIterator &exporter) { return exporter.exportTree(); }
+};
+
+// The translation of each member, as "x y z" texts in member order.
+QStringList memberTranslations(metaTreePtrT assembly)
+{
+    QStringList out;
+    m3dMembersC members(assembly, false);
+    for (int i = 0; i < members.count(); ++i) {
+        double m[16];
+        m3dMemberC member = members.at(i);
+        EXPECT_TRUE(member.getMatrix(m));
+        out.append(QStringLiteral("%1 %2 %3").arg(m[12]).arg(m[13]).arg(m[14]));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(MetaExportTreeItemIterator, FlattensSubAssembliesIntoWorldPlacedMembers)
+{
+    ExportFixture fx;
+    MetaExportTreeItemIterator exporter(fx.root.get(), &fx.main, {});
+    EXPECT_FALSE(exporter.exportSubAssemblyStructure());
+    const metaTreePtrT tree = fx.run(exporter);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree, exporter.result());
+    m3dAsmC assembly(tree, false);
+    EXPECT_TRUE(assembly.isKey(m3dAsmC::classKey()));
+    // A (its native child D is part of A's document), then B and C twice.
+    EXPECT_EQ(memberTranslations(tree), QStringList({"10 0 0", "0 20 0", "0 0 30", "0 0 40"}));
+    m3dMembersC members(tree, false);
+    for (int i = 0; i < members.count(); ++i) {
+        SCOPED_TRACE(i);
+        const m3dDocumentC document = members.at(i).document();
+        EXPECT_TRUE(document.isKey(m3dPartC::classKey()));
+        // The native description travels as the part's geometry.
+        EXPECT_TRUE(m3dPartC(document.node(), false).hasGEOMREPS());
+    }
+    // Assembly-like members are counted, no part serials are handed out.
+    EXPECT_EQ(exporter.members().memberCount(), 4);
+
+    // The root has no number text: its content names it.
+    const QString subSignature = MetaExportRulesC::groupSignature({{QString(), false}, {QString(), false}});
+    EXPECT_EQ(assembly.NAME().toQString(),
+              MetaExportRulesC::groupSignature({{QString(), false}, {subSignature, false}}));
+
+    // The caller takes the tree over.
+    metaTreePtrT taken = exporter.takeResult();
+    EXPECT_EQ(exporter.result(), nullptr);
+    S::freeNode(taken);
+}
+
+TEST(MetaExportTreeItemIterator, KeepsSubAssemblyDocumentsWithTheSetting)
+{
+    ExportFixture fx;
+    fx.main.setExportSubAssemblyStructure(true);
+    MetaExportTreeItemIterator exporter(fx.root.get(), &fx.main, {{QStringLiteral("splitpattern"), QStringLiteral("1")}});
+    EXPECT_EQ(exporter.options().value(QStringLiteral("splitpattern")), QStringLiteral("1"));
+    const metaTreePtrT tree = fx.run(exporter);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(memberTranslations(tree), QStringList({"10 0 0", "0 0 0"}));
+    const m3dDocumentC subDocument = m3dMembersC(tree, false).at(1).document();
+    ASSERT_TRUE(subDocument.isKey(m3dAsmC::classKey()));
+    m3dAsmC sub(subDocument.node(), false);
+    EXPECT_EQ(sub.NAME().toQString(), QStringLiteral("SUB"));
+    EXPECT_EQ(memberTranslations(sub.node()), QStringList({"0 20 0", "0 0 30", "0 0 40"}));
+    EXPECT_EQ(exporter.members().memberCount(), 5);
+}
+
+TEST(MetaExportTreeItemIterator, RemovesSubAssemblyThatIsTheOnlyChild)
+{
+    ExportFixture fx(false);
+    fx.main.setExportSubAssemblyStructure(true);
+    fx.main.setRemoveEmptySubAssemblies(true);
+    MetaExportTreeItemIterator exporter(fx.root.get(), &fx.main, {});
+    const metaTreePtrT tree = fx.run(exporter);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(memberTranslations(tree), QStringList({"0 20 0", "0 0 30", "0 0 40"}));
+}
+
+TEST(MetaExportTreeItemIterator, SettingsComeFromTheSetupFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/ordomain.cfg");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("[COMMON]\nExportSubAssemblyStructure=1\nRemoveEmptySubAssemblies=true\n");
+    out.close();
+    AssMainC main;
+    main.readExportSettings(file);
+    EXPECT_TRUE(main.exportSubAssemblyStructure());
+    EXPECT_FALSE(main.removeUnusedDummyParts());
+    EXPECT_TRUE(main.removeEmptySubAssemblies());
+    main.readExportSettings(dir.path() + QStringLiteral("/missing.cfg"));
+    EXPECT_FALSE(main.exportSubAssemblyStructure());
+}
+
+TEST(MetaExportTreeItemIterator, NothingToExportGivesNoTree)
+{
+    AssMainC main;
+    MetaExportTreeItemIterator none(nullptr, &main, {});
+    EXPECT_EQ(none.exportTree(), nullptr);
+}
+
+TEST(MetaExportTreeItemIterator, AddMemberNumbersPartsAndPlacesToolDocuments)
+{
+    AssMainC main;
+    MetaExportTreeItemIterator exporter(nullptr, &main, {});
+    TestPartItem definition(&main, nullptr, QStringLiteral("P"), QStringLiteral("p"));
+    TestPartRef part(&definition, nullptr);
+
+    metaTestTree assembly(QStringLiteral("ASSEMBLY"));
+    m3dAsmC document(assembly.node, false);
+    MetaExportDataC record;
+    record.nodeKind = MetaExportDataC::MemberNode;
+    record.assemblyDocument = &document;
+    record.memberPath = {1, 2, 0};
+    EXPECT_EQ(exporter.addMember(S::newName(QStringLiteral("PART")), translation(5, 0, 0), record, &part), 1);
+    EXPECT_EQ(exporter.addMember(S::newName(QStringLiteral("PART")), translation(6, 0, 0), record, &part), 2);
+    EXPECT_EQ(exporter.members().serialOf(&part), 2);
+    EXPECT_EQ(exporter.members().indexOf(1), 0);
+    EXPECT_EQ(exporter.members().indexOf(2), 1);
+    EXPECT_EQ(exporter.members().pathOf(1), QStringLiteral("@1@2@1"));
+    EXPECT_EQ(exporter.members().pathOf(2), QStringLiteral("@2@2@1"));
+    EXPECT_EQ(memberTranslations(assembly.node), QStringList({"5 0 0", "6 0 0"}));
+
+    // Tool bodies go to the host document as tool documents.
+    metaTestTree host(QStringLiteral("PART"));
+    m3dPartC hostDocument(host.node, false);
+    record.nodeKind = MetaExportDataC::ToolDocumentNode;
+    record.toolDocumentOwner = &hostDocument;
+    EXPECT_EQ(exporter.addMember(S::newName(QStringLiteral("PART")), translation(0, 7, 0), record, &part), -1);
+    EXPECT_EQ(metaTestWrite(host.node).left(25), QStringLiteral("PART{TOOLDOCS{TOOLDOC{MAT"));
+
+    // Nowhere to go: the node is freed (the sanitizer watches for leaks).
+    MetaExportDataC lost;
+    lost.nodeKind = MetaExportDataC::MemberNode;
+    EXPECT_EQ(exporter.addMember(S::newName(QStringLiteral("PART")), matrixC4x4(), lost, &part), -1);
+}
+
+TEST(MetaExportTreeItemIterator, UnusedDummyPartTest)
+{
+    TestAssemblyItem owner(nullptr, nullptr, QStringLiteral("O"), QStringLiteral("o"));
+    TestPartItem dummy(nullptr, &owner, QStringLiteral("D"), QStringLiteral("d"));
+    AssRuleC still(&dummy, QStringLiteral("still"));
+    AssRuleC swivelled(&dummy, QStringLiteral("swivel"));
+    swivelled.setSwivel(QStringLiteral("5"));
+    AssRuleC formula(&dummy, QStringLiteral("formula"));
+    formula.setTranslation(QStringLiteral("L/2"));
+
+    TestPartRef atRest(&dummy, &still), free(&dummy, nullptr), turned(&dummy, &swivelled), computed(&dummy, &formula);
+    EXPECT_FALSE(MetaExportTreeItemIterator::isUnusedDummyPart(&atRest));
+    owner.setDummyFlag(true); // the owner's flag makes its parts dummies
+    EXPECT_TRUE(MetaExportTreeItemIterator::isUnusedDummyPart(&atRest));
+    EXPECT_TRUE(MetaExportTreeItemIterator::isUnusedDummyPart(&free));
+    EXPECT_FALSE(MetaExportTreeItemIterator::isUnusedDummyPart(&turned));
+    EXPECT_FALSE(MetaExportTreeItemIterator::isUnusedDummyPart(&computed));
+}
