@@ -3,6 +3,7 @@
 #include "TavoGeomCore/asskernel/AssMainC.h"
 #include "TavoGeomCore/asskernel/AssPoolC.h"
 #include "TavoGeomCore/asskernel/AssPoolItemC.h"
+#include "TavoGeomCore/asskernel/AssRefToolBodyC.h"
 
 #include <atomic>
 
@@ -21,6 +22,7 @@ AssRefItemC::AssRefItemC(AssItemC *definition, AssRuleC *rule, AssRefConnectionP
 
 AssRefItemC::~AssRefItemC()
 {
+    qDeleteAll(m_toolBodies);
     if (m_poolItem) {
         m_poolItem->removeUser();
         if (m_main)

@@ -14,6 +14,7 @@ class AssMainCommunicationI;
 class AssPoolItemC;
 class AssRuleC;
 class AssRefConnectionPointC;
+class AssRefToolBodyC;
 
 // Every node of the reference tree.
 class AssRefBaseC
@@ -84,6 +85,14 @@ public:
     void setUseSavedPlacements(bool use) { m_useSavedPlacements = use; }
     const matrixC4x4 &ownMatrix() const { return m_ownMatrix; }
 
+    // The tool bodies of the reference, owned by it.
+    int toolBodyCount() const { return int(m_toolBodies.size()); }
+    AssRefToolBodyC *toolBodyAt(int index) const { return m_toolBodies.at(index); }
+    void appendToolBody(AssRefToolBodyC *toolBody) { m_toolBodies.append(toolBody); }
+    // The tool body of another reference that inserted this one, or null.
+    AssRefToolBodyC *link() const { return m_link; }
+    void setLink(AssRefToolBodyC *toolBody) { m_link = toolBody; }
+
     // The table's NN header text of the pool item.
     QString getNN(bool translate) const;
     // The table's NT text of the pool item; empty while it has no table.
@@ -111,6 +120,8 @@ private:
     int m_refId;
     int m_errorState = 0;
     AssPoolItemC *m_poolItem = nullptr;
+    QList<AssRefToolBodyC *> m_toolBodies;
+    AssRefToolBodyC *m_link = nullptr;
 };
 
 // The assembly-like references: they hold their child references, which

@@ -4,6 +4,7 @@
 #include "TavoGeomCore/asskernel/AssMainC.h"
 #include "TavoGeomCore/asskernel/AssNativeRefExport.h"
 #include "TavoGeomCore/asskernel/AssPoolItemC.h"
+#include "TavoGeomCore/asskernel/AssRefToolBodyC.h"
 #include "TavoGeomCore/asskernel/AssRuleC.h"
 #include "TavoGeomCore/schema/MetaExportRules.h"
 #include "TavoGeomCore/schema/m3dPart.h"
@@ -131,6 +132,20 @@ bool MetaExportTreeItemIterator::isUnusedDummyPart(const AssRefItemC *reference)
     return MetaExportRulesC::isUnusedDummyPlacement({}, nullptr, values);
 }
 
+bool MetaExportTreeItemIterator::canPlace(const MetaExportDataC &record)
+{
+    switch (record.nodeKind) {
+    case MetaExportDataC::RootNode:
+        return true;
+    case MetaExportDataC::MemberNode:
+        return record.assemblyDocument != nullptr;
+    case MetaExportDataC::ToolDocumentNode:
+        return record.toolDocumentOwner || record.assemblyDocument;
+    default:
+        return false;
+    }
+}
+
 int MetaExportTreeItemIterator::addMember(metaTreePtrT document, const matrixC4x4 &matrix, MetaExportDataC &record,
                                           const AssRefItemC *reference)
 {
@@ -140,7 +155,11 @@ int MetaExportTreeItemIterator::addMember(metaTreePtrT document, const matrixC4x
         m_result = document;
         return -1;
     }
-    if (record.nodeKind == MetaExportDataC::MemberNode && record.assemblyDocument) {
+    if (!canPlace(record)) {
+        S::freeNode(document);
+        return -1;
+    }
+    if (record.nodeKind == MetaExportDataC::MemberNode) {
         m3dMembersC members(record.assemblyDocument->node(), false);
         const int index = members.count();
         m3dMemberC member(record.assemblyDocument->meta().addEmptyChild(m3dMemberC::classKey()), false);
@@ -159,16 +178,13 @@ int MetaExportTreeItemIterator::addMember(metaTreePtrT document, const matrixC4x
             return m_members.addPartMember(reference, index, record.memberPath);
         return -1;
     }
-    if (record.nodeKind == MetaExportDataC::ToolDocumentNode
-        && (record.toolDocumentOwner || record.assemblyDocument)) {
-        m3dDocumentC *host = record.toolDocumentOwner ? record.toolDocumentOwner : record.assemblyDocument;
-        m3dToolDocumentsC tools = host->objTOOLDOCS();
-        m3dToolDocumentC tool(tools.meta().addEmptyChild(m3dToolDocumentC::classKey()), false);
-        storeMatrix(tool, matrix);
-        tool.setDocument(document, true);
-        return -1;
-    }
-    S::freeNode(document);
+    m3dDocumentC *host = record.toolDocumentOwner ? record.toolDocumentOwner : record.assemblyDocument;
+    m3dToolDocumentsC tools = host->objTOOLDOCS();
+    m3dToolDocumentC tool(tools.meta().addEmptyChild(m3dToolDocumentC::classKey()), false);
+    storeMatrix(tool, matrix);
+    if (reference && reference->link())
+        tool.TOOLDOCCPINSNAME(mzComStringC(reference->link()->getInsertPointName()));
+    tool.setDocument(document, true);
     return -1;
 }
 
@@ -259,6 +275,7 @@ void MetaExportTreeItemIterator::exportAssemblyDocument(AssRefItemC *reference, 
 void MetaExportTreeItemIterator::exportNativeReference(AssRefItemC *reference, MetaExportDataC &record)
 {
     m3dPartC part(S::newName(m3dPartC::classKey().qString()), true);
+    QList<metaTreePtrT> placed;
     record.partDocument = &part;
     const AssItemC *definition = reference->definition();
     if (!definition->isDummyPart()) {
@@ -285,8 +302,16 @@ void MetaExportTreeItemIterator::exportNativeReference(AssRefItemC *reference, M
             representation.NAME(mzComStringC("NATIVE"));
             representation.setContent(native, false);
         }
-        for (const matrixC4x4 &placement : reference->getPlacementList(false))
-            addMember(S::deepCopy(part.node()), conditioned(placement), record, reference);
+        if (canPlace(record)) {
+            for (const matrixC4x4 &placement : reference->getPlacementList(false)) {
+                const metaTreePtrT copy = S::deepCopy(part.node());
+                addMember(copy, conditioned(placement), record, reference);
+                // At the top level each copy replaces the one before.
+                if (record.nodeKind == MetaExportDataC::RootNode)
+                    placed.clear();
+                placed.append(copy);
+            }
+        }
     }
     record.partDocument = nullptr;
 
@@ -294,6 +319,13 @@ void MetaExportTreeItemIterator::exportNativeReference(AssRefItemC *reference, M
     child.toolDocumentOwner = &part;
     child.nodeKind = MetaExportDataC::MemberNode;
     start(reference, child);
+
+    // The walk adds the tool documents to the part after its members took
+    // their copies; each placed copy gets them as well, else they would be
+    // lost with the part.
+    if (const metaTreePtrT tools = part.findChild(m3dToolDocumentsC::classKey()))
+        for (const metaTreePtrT copy : std::as_const(placed))
+            m3dPartC(copy, false).meta().appendChildNode(tools, true);
 }
 
 void MetaExportTreeItemIterator::FoundRefPart(AssRefItemC *, MetaExportDataC &)

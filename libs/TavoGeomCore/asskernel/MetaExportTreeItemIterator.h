@@ -79,6 +79,10 @@ public:
     int addMember(metaTreePtrT document, const matrixC4x4 &matrix, MetaExportDataC &record,
                   const AssRefItemC *reference);
 
+    // The record has a place for a document: the top level, an assembly
+    // document, or a host for tool documents.
+    static bool canPlace(const MetaExportDataC &record);
+
 protected:
     void FoundRefAssembly(AssRefItemC *reference, MetaExportDataC &record) override;
     void FoundRefPart(AssRefItemC *reference, MetaExportDataC &record) override;

@@ -1,6 +1,7 @@
 #include "TavoGeomCore/asskernel/RefAssemblyTreeIterator.h"
 
 #include "TavoGeomCore/asskernel/AssItemC.h"
+#include "TavoGeomCore/asskernel/AssRefToolBodyC.h"
 
 RefAssemblyTreeIteratorBase::~RefAssemblyTreeIteratorBase() = default;
 
@@ -24,17 +25,23 @@ void RefAssemblyTreeIteratorBase::visit(AssRefBaseC *node, void *value)
             dispatchPart(root, value);
         return;
     }
+    // Every length is read again each step: a callback may append.
     switch (node->getKind()) {
+    case AssRefBaseC::KindPart:
     case AssRefBaseC::KindAssembly: {
         auto *reference = static_cast<AssRefItemC *>(node);
-        // The length is read again every step: a callback may append.
         for (int i = 0; i < reference->childCount(); ++i)
             dispatchReference(reference->childAt(i), value);
+        for (int i = 0; i < reference->toolBodyCount(); ++i)
+            dispatchToolBody(reference->toolBodyAt(i), value);
         break;
     }
+    case AssRefBaseC::KindToolBody:
+        if (AssRefItemC *inserted = static_cast<AssRefToolBodyC *>(node)->inserted())
+            dispatchReference(inserted, value);
+        break;
     default:
-        // Part references have no children; connection points and tool
-        // bodies are not part of the reference tree that is loaded here.
+        // Connection points are not part of the reference tree loaded here.
         break;
     }
 }

@@ -5,6 +5,7 @@
 #include "TavoGeomCore/asskernel/AssPoolC.h"
 #include "TavoGeomCore/asskernel/AssPoolItemC.h"
 #include "TavoGeomCore/asskernel/AssRefItemNativeC.h"
+#include "TavoGeomCore/asskernel/AssRefToolBodyC.h"
 #include "TavoGeomCore/asskernel/AssRuleC.h"
 #include "TavoGeomCore/asskernel/MetaExportTreeItemIterator.h"
 #include "TavoGeomCore/schema/MetaExportRules.h"
@@ -279,4 +280,44 @@ TEST(MetaExportTreeItemIterator, UnusedDummyPartTest)
     EXPECT_TRUE(MetaExportTreeItemIterator::isUnusedDummyPart(&free));
     EXPECT_FALSE(MetaExportTreeItemIterator::isUnusedDummyPart(&turned));
     EXPECT_FALSE(MetaExportTreeItemIterator::isUnusedDummyPart(&computed));
+}
+
+TEST(MetaExportTreeItemIterator, ToolBodiesBecomeToolDocumentsOfTheirPart)
+{
+    AssItemNativeC plate(nullptr, nullptr, QStringLiteral("Plate"), QStringLiteral("plate"));
+    AssItemNativeC screw(nullptr, nullptr, QStringLiteral("Screw"), QStringLiteral("screw"));
+    AssMainC main;
+    std::unique_ptr<AssRefItemC, RefTreeDeleter> inserted(new AssRefItemNativeC(&screw, nullptr, &main));
+    inserted->setPlacementCount(1);
+    inserted->setPlacement(translation(0, 0, 5), 0);
+    std::unique_ptr<AssRefItemC, RefTreeDeleter> root(new AssRefItemNativeC(&plate, nullptr, &main));
+    root->setPlacementCount(1);
+
+    auto *seat = new AssRefToolBodyC(root.get(), QStringLiteral("Seat"), QStringLiteral("S1"), QString());
+    metaTestTree instance(QStringLiteral(
+            "RCCINS{NAME{\"Seat\"} RCIPL{RCIPS{NAME{\"CPNameInsert\"} EXPR{\"Ins\"}}}}"));
+    seat->takeClassInstance(mRCClassInstanceC(instance.node, false));
+    S::freeNode(S::detach(metaTestChild(instance.node, 1))); // the tool body keeps its own copy
+    EXPECT_EQ(seat->getInsertPointName(), QStringLiteral("Ins"));
+    EXPECT_EQ(seat->getKind(), AssRefBaseC::KindToolBody);
+    seat->setInserted(inserted.get());
+    EXPECT_EQ(inserted->link(), seat);
+    root->appendToolBody(seat);
+
+    MetaExportTreeItemIterator exporter(root.get(), &main, {});
+    const metaTreePtrT tree = exporter.exportTree();
+    ASSERT_TRUE(tree);
+    m3dPartC part(tree, false);
+    ASSERT_TRUE(part.isKey(m3dPartC::classKey()));
+    m3dToolDocumentsC tools(part.findChild(m3dToolDocumentsC::classKey()), false);
+    ASSERT_EQ(tools.count(), 1);
+    m3dToolDocumentC tool = tools.at(0);
+    EXPECT_EQ(tool.TOOLDOCCPINSNAME().toQString(), QStringLiteral("Ins"));
+    EXPECT_TRUE(tool.document().isKey(m3dPartC::classKey()));
+    double m[16];
+    ASSERT_TRUE(tool.getMatrix(m));
+    EXPECT_DOUBLE_EQ(m[14], 5.0);
+
+    root.reset(); // the tool body goes with its owner and unlinks the screw
+    EXPECT_EQ(inserted->link(), nullptr);
 }
