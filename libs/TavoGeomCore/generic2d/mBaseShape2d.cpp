@@ -2,21 +2,6 @@
 
 namespace S = metaTreeStore;
 
-bool mObjPoint2dC::get(double &x, double &y) const
-{
-    x = y = 0.0;
-    if (count() != 2)
-        return false;
-    int ok[2] = {};
-    const double vx = at(0, &ok[0]);
-    const double vy = at(1, &ok[1]);
-    if (!ok[0] || !ok[1])
-        return false;
-    x = vx;
-    y = vy;
-    return true;
-}
-
 mObjPoint2dC metaObjListPoint2dContainerC::appendPoint(double x, double y)
 {
     mObjPoint2dC point = append();

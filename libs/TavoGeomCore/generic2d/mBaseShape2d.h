@@ -11,9 +11,6 @@
 class mObjPoint2dC : public metaObjPoint2dC
 {
     META_OBJECT_CLASS(mObjPoint2dC, metaObjPoint2dC, "POINT")
-
-    // The coordinates; (0, 0) and false unless the node holds two numbers.
-    bool get(double &x, double &y) const;
 };
 
 class metaObjListPoint2dContainerC : public metaObjKeyContainerTemplateC<mObjPoint2dC>

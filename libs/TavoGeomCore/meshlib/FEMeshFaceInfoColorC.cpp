@@ -6,18 +6,6 @@ namespace S = metaTreeStore;
 
 namespace {
 
-// The instance's property list becomes a copy of the given list: its token
-// and copies of all its elements with their subtrees, in order.
-void setInstanceProperties(mRCClassInstanceC &instance, const mRCClassInstancePropertiesC &properties)
-{
-    const metaTreePtrT target = instance.getOrAddChild(mRCClassInstancePropertiesC::classKey());
-    const metaTreePtrT source = properties.node();
-    S::clearChildren(target);
-    S::copyToken(target, source);
-    if (source->firstChild)
-        S::appendChildren(S::copyChain(source->firstChild), target);
-}
-
 void addComponent(mRCClassInstancePropertiesC &properties, const char *name, float component)
 {
     mRCClassInstanceDoublePropertyC property(
@@ -47,7 +35,7 @@ QString FEMeshFaceInfoColorC::attributeText() const
 
     mRCClassInstanceC instance = mRCClassInstanceC::newNode(true);
     instance.NAME(mzComStringC("SYS_FaceAttributeColor"));
-    setInstanceProperties(instance, properties);
+    instance.setRCIPL(properties);
 
     list.appendStringValue(instance.writeToString(true, 0));
     return list.writeToString(true, 0).toQString();

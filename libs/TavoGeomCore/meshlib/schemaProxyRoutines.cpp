@@ -2,6 +2,7 @@
 
 #include "TavoGeomCore/meta/mzIMetaTreeApi.h"
 #include "TavoGeomCore/schema/kFormDoc.h"
+#include "TavoGeomCore/schema/m3dParamEntity.h"
 #include "TavoCore/mzcom/mzComVariantArray.h"
 
 namespace {
@@ -30,7 +31,7 @@ mzComStringC keyCHECKINOUT()
 
 mzComStringC keyPANNOIREFS()
 {
-    return mzComStringC("PANNOIREFS");
+    return m3dParamAnnotationInstanceReferencesC::classKey();
 }
 
 bool isKeyDOCUMENT(metaTreePtrT node)

@@ -153,6 +153,21 @@ class metaObjPoint2dC : public metaObjListValContainerT<double>
 public:
     using metaObjListValContainerT<double>::metaObjListValContainerT;
     void set(double x, double y) { setValues({x, y}); }
+    // The coordinates; (0, 0) and false unless the node holds two numbers.
+    bool get(double &x, double &y) const
+    {
+        x = y = 0.0;
+        if (count() != 2)
+            return false;
+        int ok[2] = {};
+        const double vx = at(0, &ok[0]);
+        const double vy = at(1, &ok[1]);
+        if (!ok[0] || !ok[1])
+            return false;
+        x = vx;
+        y = vy;
+        return true;
+    }
 };
 
 class metaObjPoint3dC : public metaObjListValContainerT<double>

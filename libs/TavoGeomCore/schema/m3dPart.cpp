@@ -1,10 +1,17 @@
 #include "TavoGeomCore/schema/m3dPart.h"
 
+#include "TavoGeomCore/schema/m3dPartDetailLevel.h"
+
 namespace {
 
 const char *const keyITEMS = "ITEMS";
 
 } // namespace
+
+m3dPartDetailLevelC m3dPartC::objPartLod()
+{
+    return m3dPartDetailLevelC(getOrAddChild(m3dPartDetailLevelC::classKey()), false);
+}
 
 void m3dPartC::scaleContent(double factor)
 {

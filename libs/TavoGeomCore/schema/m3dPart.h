@@ -6,6 +6,8 @@
 
 #include "TavoGeomCore/schema/m3dDocument.h"
 
+class m3dPartDetailLevelC;
+
 class m3dPartC : public m3dDocumentC
 {
     META_OBJECT_CLASS(m3dPartC, m3dDocumentC, "PART")
@@ -16,6 +18,8 @@ class m3dPartC : public m3dDocumentC
     // The name of the native part file.
     META_ATTR_STR(NAME3DB)
     META_CHILD(GEOMREPS, m3dGeomRepresentationsC)
+    // The detail levels, added empty when absent.
+    m3dPartDetailLevelC objPartLod();
 
     // The part's own content without its tool documents; 1.0 changes nothing.
     void scaleContent(double factor);

@@ -37,7 +37,4 @@ class m3dPartDetailLevelC : public metaObjectC
     {
         return m3dPartDetailLevelEntriesC(getOrAddChild(m3dPartDetailLevelEntriesC::classKey()), false);
     }
-
-    // The part's detail levels, added when absent.
-    static m3dPartDetailLevelC ofPart(m3dPartC &part) { return m3dPartDetailLevelC(part.getOrAddChild(classKey()), false); }
 };

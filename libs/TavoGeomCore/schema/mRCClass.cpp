@@ -48,6 +48,20 @@ bool mRCClassDefinitionListC::createInstance(const mzComStringC &name, mRCClassI
 // ---------------------------------------------------------------------------
 // mRCClassInstanceC
 
+void mRCClassInstanceC::setRCIPL(const mRCClassInstancePropertiesC &properties)
+{
+    const metaTreePtrT target = getOrAddChild(mRCClassInstancePropertiesC::classKey());
+    if (!target)
+        return;
+    S::clearChildren(target);
+    const metaTreePtrT source = properties.node();
+    if (!source)
+        return;
+    S::copyToken(target, source);
+    if (source->firstChild)
+        S::appendChildren(S::copyChain(source->firstChild), target);
+}
+
 mRCClassInstanceBaseClassesC mRCClassInstanceC::objRCCIBC()
 {
     return mRCClassInstanceBaseClassesC(getOrAddChild(mRCClassInstanceBaseClassesC::classKey()), false);

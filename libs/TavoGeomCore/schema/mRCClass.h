@@ -224,6 +224,10 @@ class mRCClassInstanceC : public mRCBaseC
     // The class name.
     META_ATTR_STR(NAME)
     META_CHILD(RCIPL, mRCClassInstancePropertiesC)
+    // The property list becomes a copy of the given list: its token and
+    // copies of all its elements with their subtrees, in order. A list view
+    // without node leaves an empty RCIPL.
+    void setRCIPL(const mRCClassInstancePropertiesC &properties);
     mRCClassInstanceBaseClassesC objRCCIBC();
     int hasRCCIBC() const;
 

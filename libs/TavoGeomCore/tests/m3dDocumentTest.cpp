@@ -2,6 +2,7 @@
 
 #include "TavoGeomCore/schema/m3dAsm.h"
 #include "TavoGeomCore/schema/m3dPart.h"
+#include "TavoGeomCore/schema/m3dPartDetailLevel.h"
 
 namespace S = metaTreeStore;
 
@@ -28,6 +29,9 @@ TEST(m3dDocument, KeyedAccessorsOfTheDocumentClasses)
     META_TEST_CHILD_KEY(m3dPartC, TOOLDOCS, m3dToolDocumentsC);
     META_TEST_CHILD_KEY(m3dPartC, BBOX3D, m3dBoundingBoxC);
     META_TEST_CHILD_KEY(m3dPartC, ATTACHSET, mAttachmentsC);
+    metaSchemaCheckChildKey<m3dPartC>(
+            "PARTLOD", [](m3dPartC &o) { return o.hasChild(m3dPartDetailLevelC::classKey()) ? 1 : 0; },
+            [](m3dPartC &o) { return o.objPartLod(); });
     META_TEST_CHILD_KEY(m3dAsmC, ASMATTR, m3dAsmAttrC);
     META_TEST_CHILD_KEY(m3dAsmC, ASMPREFS, m3dAsmDocPrefsC);
     META_TEST_CHILD_KEY(m3dAsmC, MATES, m3dMatesC);

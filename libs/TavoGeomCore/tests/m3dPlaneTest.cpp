@@ -35,3 +35,14 @@ TEST(m3dPlane, KindOfPlane)
     m3dPlaneC none;
     EXPECT_EQ(none.isStandardPlane(), 0);
 }
+
+TEST(m3dPlane, PlanesAreFeatures)
+{
+    // A plane in a feature list is found like any feature, by its NAME.
+    metaTestTree items(QStringLiteral("ITEMS{SKETCH{NAME{\"S1\"}}PLANE{NAME{\"Offset 1\"}TYP{OFF_TO_PLANE}}}"));
+    const m3dFeatureBaseCollectionC list(items.node, false);
+    m3dPlaneC plane(list.findByName(mzComStringC("Offset 1")));
+    ASSERT_EQ(plane.node(), metaTestChild(items.node, 1));
+    EXPECT_EQ(plane.isOffsetPlane(), 1);
+    EXPECT_EQ(plane.getTYP().toQString(), QStringLiteral("OFF_TO_PLANE"));
+}

@@ -193,3 +193,27 @@ TEST(mRCClass, ClassesThatContainThemselvesStop)
     EXPECT_EQ(q.objRCCIBC().count(), 0);
     EXPECT_TRUE(p.findProperty(mzComStringC("q"), 1).hasNode());
 }
+
+TEST(mRCClass, SetPropertyListCopiesTheList)
+{
+    metaTestTree source(QStringLiteral("RCIPL{RCIPD{NAME{\"R\"}VALUE{1}}RCIPS{NAME{\"t\"}VALUE{\"x\"}}}"));
+    const mRCClassInstancePropertiesC properties(source.node, false);
+
+    // An existing list loses its old elements; the source stays as it was.
+    mRCClassInstanceC instance(metaTreeTextReader().parse(QStringLiteral("RCCINS{NAME{\"C\"}RCIPL{RCIPD{NAME{\"old\"}}}}")),
+                               true);
+    instance.setRCIPL(properties);
+    EXPECT_EQ(text(instance.node()),
+              QStringLiteral("RCCINS{NAME{\"C\"}RCIPL{RCIPD{NAME{\"R\"}VALUE{1}}RCIPS{NAME{\"t\"}VALUE{\"x\"}}}}"));
+    EXPECT_NE(instance.objRCIPL().at(0).node(), properties.at(0).node()); // copies, not moved
+    EXPECT_EQ(properties.count(), 2);
+
+    // A list view without node empties the list.
+    instance.setRCIPL(mRCClassInstancePropertiesC());
+    EXPECT_EQ(text(instance.node()), QStringLiteral("RCCINS{NAME{\"C\"}RCIPL}"));
+
+    // An instance without node stays without one.
+    mRCClassInstanceC none;
+    none.setRCIPL(properties);
+    EXPECT_FALSE(none.hasRCIPL());
+}

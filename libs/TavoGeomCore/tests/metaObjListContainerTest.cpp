@@ -179,6 +179,33 @@ TEST(metaObjListContainer, ValueSearchAndPoints)
     EXPECT_EQ(metaTestWrite(tree.node), QStringLiteral("P{-2,3.5}"));
 }
 
+TEST(metaObjListContainer, Point2dReadsExactlyTwoNumbers)
+{
+    struct Case
+    {
+        const char *text;
+        bool ok;
+        double x, y;
+    } cases[] = {
+            {"POINT{1.5,-2}", true, 1.5, -2},
+            {"POINT{1,2,3}", false, 0, 0},
+            {"POINT{7}", false, 0, 0},
+            {"POINT{1,\"2\"}", false, 0, 0},
+            {"POINT", false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        metaTestTree tree(QString::fromLatin1(c.text));
+        double x = 9, y = 9;
+        EXPECT_EQ(metaObjPoint2dC(tree.node, false).get(x, y), c.ok);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
+    double x = 9, y = 9;
+    EXPECT_FALSE(metaObjPoint2dC().get(x, y));
+    EXPECT_EQ(x, 0.0);
+}
+
 TEST(metaObjListContainer, OneContainerReadFromSeveralThreads)
 {
     metaTreePtrT list = S::newName(QStringLiteral("L"));
