@@ -1,5 +1,7 @@
 #include "TavoGeomCore/asskernel/AssPoolItemC.h"
 
+#include "TavoGeomCore/meshlib/FEMeshPartC.h"
+
 #include "TavoGeomCore/asskernel/AssItemC.h"
 
 #include <atomic>
@@ -10,6 +12,11 @@ AssPoolItemC::AssPoolItemC(AssItemC *definition, AssPoolItemC *parent, AssMainC 
 }
 
 AssPoolItemC::~AssPoolItemC() = default;
+
+void AssPoolItemC::setMeshPart(std::unique_ptr<FEMeshPartC> mesh)
+{
+    m_meshPart = std::move(mesh);
+}
 
 int AssPoolItemC::nextPoolItemId()
 {

@@ -6,8 +6,11 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class AssItemC;
 class AssMainC;
+class FEMeshPartC;
 
 // One preview of a definition: a view, its text, its bitmap and the click
 // areas on that bitmap.
@@ -71,6 +74,11 @@ public:
     const QString &modiVariant() const { return m_modiVariant; }
     void setModiVariant(const QString &variant) { m_modiVariant = variant; }
 
+    // The triangle mesh of the definition's part geometry, held once for
+    // every reference; null while none is loaded.
+    FEMeshPartC *meshPart() const { return m_meshPart.get(); }
+    void setMeshPart(std::unique_ptr<FEMeshPartC> mesh);
+
     QList<AssPreviewEntryS> &previews() { return m_previews; }
     const QList<AssPreviewEntryS> &previews() const { return m_previews; }
     // The view name of the preview at the index; empty outside the list.
@@ -97,6 +105,7 @@ private:
     QList<AssPreviewEntryS> m_previews;
     int m_id;
     int m_userCount = 0;
+    std::unique_ptr<FEMeshPartC> m_meshPart;
 };
 
 // The assembly-like pool items.

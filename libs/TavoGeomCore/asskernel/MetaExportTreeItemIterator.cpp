@@ -52,6 +52,17 @@ void appendText(mExtAttrListC &list, const char *name, const QString &value)
     entry.VALUE(mzComStringC(value));
 }
 
+// The texts every exported document lists first: number, name and, when
+// the table has one, its title.
+void appendNumberTexts(mExtAttrListC &list, const AssRefItemC *reference, const QString &nb)
+{
+    appendText(list, "NB", nb);
+    appendText(list, "NN", reference->getNN(true));
+    const QString nt = reference->getNT(true);
+    if (!nt.isEmpty())
+        appendText(list, "NT", nt);
+}
+
 // A formula of a placement rule as a number; false for anything else.
 bool ruleValueIsZero(const QString &formula)
 {
@@ -240,11 +251,7 @@ void MetaExportTreeItemIterator::exportAssemblyDocument(AssRefItemC *reference, 
     if (const AssPoolItemC *item = reference->poolItem())
         document.MIDENT(mzComStringC(item->getIdentity()));
     mExtAttrListC attributes = document.objASMATTR().objEXTATTRLIST();
-    appendText(attributes, "NB", nb);
-    appendText(attributes, "NN", reference->getNN(true));
-    const QString nt = reference->getNT(true);
-    if (!nt.isEmpty())
-        appendText(attributes, "NT", nt);
+    appendNumberTexts(attributes, reference, nb);
 
     addMember(node, matrixC4x4(), record, reference);
     record.memberPath.append(0);
@@ -279,21 +286,7 @@ void MetaExportTreeItemIterator::exportNativeReference(AssRefItemC *reference, M
     record.partDocument = &part;
     const AssItemC *definition = reference->definition();
     if (!definition->isDummyPart()) {
-        const QString nb = numberText(reference);
-        mExtAttrListC attributes = part.objPARTATTR().objEXTATTRLIST();
-        appendText(attributes, "NB", nb);
-        appendText(attributes, "NN", reference->getNN(true));
-        const QString nt = reference->getNT(true);
-        if (!nt.isEmpty())
-            appendText(attributes, "NT", nt);
-        if (const AssPoolItemC *item = reference->poolItem()) {
-            const QString language = m_main ? m_main->language() : QString();
-            appendText(attributes, "LINA", item->getLINA(true, true, language));
-            part.MIDENT(mzComStringC(item->getIdentity()));
-        }
-        part.NAME(mzComStringC(nb));
-        part.objPARTATTR().EXCLFROMBOM(definition->inBillOfMaterials() ? 0 : 1);
-        part.objPARTATTR().IGNSECVIEWCUT(definition->cutInSections() ? 0 : 1);
+        writePartTexts(part, reference);
         const double grey[3] = {double(0.8f), double(0.8f), double(0.8f)};
         part.objRGBCOLOR().setValues(grey, 3);
         if (const metaTreePtrT native = ::exportNativeReference(reference)) {
@@ -302,16 +295,8 @@ void MetaExportTreeItemIterator::exportNativeReference(AssRefItemC *reference, M
             representation.NAME(mzComStringC("NATIVE"));
             representation.setContent(native, false);
         }
-        if (canPlace(record)) {
-            for (const matrixC4x4 &placement : reference->getPlacementList(false)) {
-                const metaTreePtrT copy = S::deepCopy(part.node());
-                addMember(copy, conditioned(placement), record, reference);
-                // At the top level each copy replaces the one before.
-                if (record.nodeKind == MetaExportDataC::RootNode)
-                    placed.clear();
-                placed.append(copy);
-            }
-        }
+        for (const matrixC4x4 &placement : reference->getPlacementList(false))
+            placeCopy(part, conditioned(placement), record, reference, placed);
     }
     record.partDocument = nullptr;
 
@@ -319,20 +304,122 @@ void MetaExportTreeItemIterator::exportNativeReference(AssRefItemC *reference, M
     child.toolDocumentOwner = &part;
     child.nodeKind = MetaExportDataC::MemberNode;
     start(reference, child);
+    carryToolDocuments(part, placed);
+}
 
+void MetaExportTreeItemIterator::placeCopy(const m3dPartC &part, const matrixC4x4 &matrix, MetaExportDataC &record,
+                                           const AssRefItemC *reference, QList<metaTreePtrT> &placed)
+{
+    if (!canPlace(record))
+        return;
+    const metaTreePtrT copy = S::deepCopy(part.node());
+    addMember(copy, matrix, record, reference);
+    // At the top level each copy replaces the one before.
+    if (record.nodeKind == MetaExportDataC::RootNode)
+        placed.clear();
+    placed.append(copy);
+}
+
+void MetaExportTreeItemIterator::carryToolDocuments(const m3dPartC &part, const QList<metaTreePtrT> &placed)
+{
     // The walk adds the tool documents to the part after its members took
     // their copies; each placed copy gets them as well, else they would be
     // lost with the part.
     if (const metaTreePtrT tools = part.findChild(m3dToolDocumentsC::classKey()))
-        for (const metaTreePtrT copy : std::as_const(placed))
+        for (const metaTreePtrT copy : placed)
             m3dPartC(copy, false).meta().appendChildNode(tools, true);
 }
 
-void MetaExportTreeItemIterator::FoundRefPart(AssRefItemC *, MetaExportDataC &)
+MetaExportMassPropertiesS MetaExportTreeItemIterator::partMassProperties(const AssRefItemC *reference)
 {
-    // A part reference is exported from its 3D Part, which the pool items
-    // of this kernel do not load; a reference without one exports nothing
-    // and is not entered.
+    const AssPoolItemC *item = reference ? reference->poolItem() : nullptr;
+    if (!item)
+        return MetaExportMassPropertiesS();
+    const double factor = reference->definition() ? reference->definition()->unitBase() : 1.0;
+    return MetaExportMassPropertiesS::ofMesh(item->meshPart(), factor > 0 ? factor : 1.0);
+}
+
+void MetaExportTreeItemIterator::writePartTexts(m3dPartC &part, const AssRefItemC *reference) const
+{
+    const QString nb = numberText(reference);
+    mExtAttrListC attributes = part.objPARTATTR().objEXTATTRLIST();
+    appendNumberTexts(attributes, reference, nb);
+    if (const AssPoolItemC *item = reference->poolItem()) {
+        const QString language = m_main ? m_main->language() : QString();
+        appendText(attributes, "LINA", item->getLINA(true, true, language));
+        part.MIDENT(mzComStringC(item->getIdentity()));
+    }
+    part.NAME(mzComStringC(nb));
+    const AssItemC *definition = reference->definition();
+    part.objPARTATTR().EXCLFROMBOM(definition->inBillOfMaterials() ? 0 : 1);
+    part.objPARTATTR().IGNSECVIEWCUT(definition->cutInSections() ? 0 : 1);
+}
+
+void MetaExportTreeItemIterator::FoundRefPart(AssRefItemC *reference, MetaExportDataC &record)
+{
+    // The part's mesh stands for its 3D Part: without one there is nothing
+    // to export and nothing below is entered.
+    const AssPoolItemC *item = reference->poolItem();
+    if (!item || !item->meshPart())
+        return;
+
+    const QList<matrixC4x4> &placements = reference->getPlacementList(false);
+    const AssRefItemC *parent = reference->parent();
+    const bool inMainAssembly = !parent || !parent->parent();
+    if (!placements.isEmpty() && exportSubAssemblyStructure() && !inMainAssembly && !record.firstPartDone) {
+        // The first part of a sub-assembly sets its frame: the parts inside
+        // are placed relative to it, the sub-assembly relative to the frame
+        // of the level above.
+        const matrixC4x4 p = conditioned(placements.first());
+        matrixC4x4 inverse = p;
+        matrixC4x4 outerInverse = record.matrix2;
+        if (inverse.invert() && outerInverse.invert()) {
+            record.matrix3 = inverse;
+            record.matrix1 = outerInverse * p;
+            record.matrix2 = p;
+            record.firstPartDone = true;
+        }
+    }
+
+    m3dDocumentC *remembered = record.assemblyDocument;
+    const AssItemC *definition = reference->definition();
+    const bool grouped = exportSubAssemblyStructure() && !definition->getGroupKey().isEmpty();
+    if (grouped)
+        enterGroup(reference, record);
+
+    const bool exported = m_removeUnusedDummyParts ? !isUnusedDummyPart(reference) : !definition->isDummyPart();
+    m3dPartC part(S::newName(m3dPartC::classKey().qString()), true);
+    QList<metaTreePtrT> placed;
+    if (exported) {
+        record.partDocument = &part;
+        writePartTexts(part, reference);
+        const MetaExportMassPropertiesS mass =
+                m_classValues.isEmpty() ? MetaExportMassPropertiesS() : partMassProperties(reference);
+        writeClassification(part.objPARTATTR(), mass);
+        for (const matrixC4x4 &placement : placements) {
+            matrixC4x4 m = conditioned(placement);
+            if (exportSubAssemblyStructure() && !inMainAssembly)
+                m = record.matrix3 * m;
+            placeCopy(part, m, record, reference, placed);
+            if (mass.volume != 0.0)
+                addChildMassProperties(record.mass, mass, m);
+        }
+        record.partDocument = nullptr;
+    }
+
+    // Only a part placed once is entered: its tool bodies (and what is
+    // inserted there) belong to that one place.
+    if (placements.size() == 1) {
+        MetaExportDataC child(record);
+        child.toolDocumentOwner = exported ? &part : nullptr;
+        child.nodeKind = MetaExportDataC::MemberNode;
+        start(reference, child);
+        record.mass = child.mass;
+        carryToolDocuments(part, placed);
+    }
+
+    if (grouped)
+        record.assemblyDocument = remembered;
 }
 
 void MetaExportTreeItemIterator::enterGroup(AssRefItemC *reference, MetaExportDataC &record)

@@ -16,6 +16,7 @@
 #include "TavoGeomCore/schema/MetaExportMemberTable.h"
 #include "TavoGeomCore/schema/MetaExportTableVariables.h"
 #include "TavoGeomCore/schema/m3dAsm.h"
+#include "TavoGeomCore/schema/m3dPart.h"
 
 #include <QHash>
 #include <QList>
@@ -70,6 +71,10 @@ public:
     // as non-zero, so such a part is kept.
     static bool isUnusedDummyPart(const AssRefItemC *reference);
 
+    // The volume and centre of the part's mesh in the definition's length
+    // unit; an empty record without a mesh.
+    static MetaExportMassPropertiesS partMassProperties(const AssRefItemC *reference);
+
     // Places a document: at the top level it becomes the root document
     // (-1); inside an assembly document it becomes a new member with the
     // (stored, transposed) matrix: a part reference gets a serial, an
@@ -101,6 +106,12 @@ private:
     Q_DISABLE_COPY(MetaExportTreeItemIterator)
 
     void exportNativeReference(AssRefItemC *reference, MetaExportDataC &record);
+    // Number, name and table texts and the flags of a part document.
+    void writePartTexts(m3dPartC &part, const AssRefItemC *reference) const;
+    // Places a deep copy of the part; placed collects the copies in the tree.
+    void placeCopy(const m3dPartC &part, const matrixC4x4 &matrix, MetaExportDataC &record,
+                   const AssRefItemC *reference, QList<metaTreePtrT> &placed);
+    static void carryToolDocuments(const m3dPartC &part, const QList<metaTreePtrT> &placed);
     void exportAssemblyDocument(AssRefItemC *reference, MetaExportDataC &record);
     // Switches the record to the group document of the reference's
     // definition, making it on first use.

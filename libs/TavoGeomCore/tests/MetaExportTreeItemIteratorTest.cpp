@@ -1,3 +1,4 @@
+#include "MeshTestUtil.h"
 #include "metaTestUtil.h"
 
 #include "TavoGeomCore/asskernel/AssItemNativeC.h"
@@ -10,6 +11,8 @@
 #include "TavoGeomCore/asskernel/MetaExportTreeItemIterator.h"
 #include "TavoGeomCore/schema/MetaExportRules.h"
 #include "TavoGeomCore/schema/m3dPart.h"
+
+#include "TavoCore/tests/PConfigTestUtil.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -65,10 +68,39 @@ public:
     bool computePlacements(const matrixC4x4 &, bool &placed) override { return placed = true; }
 };
 
+class TestPartPoolItem : public AssPoolItemC
+{
+public:
+    TestPartPoolItem(AssItemC *definition, AssMainC *main, const QString &nb)
+        : AssPoolItemC(definition, nullptr, main), m_nb(nb)
+    {
+    }
+    void onAttached() override {}
+    bool isAssembly() const override { return false; }
+    QString getNB(bool, bool, const QString &) const override { return m_nb; }
+
+private:
+    QString m_nb;
+};
+
 class TestPartRef : public AssRefItemC
 {
 public:
     TestPartRef(AssItemC *definition, AssRuleC *rule) : AssRefItemC(definition, rule, nullptr, nullptr, nullptr) {}
+    // A part with a box mesh from lo to hi, placed once by placement.
+    TestPartRef(AssItemC *definition, AssRefItemC *parent, AssMainC *main, const QString &nb, const Point3D &lo,
+                const Point3D &hi, const matrixC4x4 &placement)
+        : AssRefItemC(definition, nullptr, nullptr, parent, main)
+    {
+        auto *item = new TestPartPoolItem(definition, main, nb);
+        auto mesh = std::make_unique<FEMeshPartC>();
+        meshtest::addTriangles(*mesh, meshtest::boxTriangles(lo, hi));
+        item->setMeshPart(std::move(mesh));
+        attachPoolItem(main->pool()->addItem(item));
+        static_cast<AssRefItemBaseAssemblyC *>(parent)->appendChild(this);
+        setPlacementCount(1);
+        setPlacement(placement, 0);
+    }
     int getKind() const override { return KindPart; }
     bool computePlacements(const matrixC4x4 &, bool &placed) override { return placed = true; }
 };
@@ -320,4 +352,99 @@ TEST(MetaExportTreeItemIterator, ToolBodiesBecomeToolDocumentsOfTheirPart)
 
     root.reset(); // the tool body goes with its owner and unlinks the screw
     EXPECT_EQ(inserted->link(), nullptr);
+}
+
+namespace {
+
+// root: part P1 (box centred at the origin) and sub-assembly SUB with part
+// P2 (box centred at x 10, placed at x 100) and part P3 (the same box at
+// x 200).
+struct PartFixture {
+    TestAssemblyItem rootItem{nullptr, nullptr, QStringLiteral("Root"), QStringLiteral("root")};
+    TestAssemblyItem subItem{nullptr, nullptr, QStringLiteral("Sub"), QStringLiteral("sub")};
+    TestPartItem p1{nullptr, nullptr, QStringLiteral("P1"), QStringLiteral("p1")};
+    TestPartItem p2{nullptr, nullptr, QStringLiteral("P2"), QStringLiteral("p2")};
+    AssMainC main;
+    std::unique_ptr<AssRefItemC, RefTreeDeleter> root;
+
+    PartFixture()
+    {
+        root.reset(new TestAssemblyRef(&rootItem, nullptr, &main, QStringLiteral("ROOT")));
+        new TestPartRef(&p1, root.get(), &main, QStringLiteral("P1"), {-5, -5, -5}, {5, 5, 5}, matrixC4x4());
+        auto *sub = new TestAssemblyRef(&subItem, root.get(), &main, QStringLiteral("SUB"));
+        new TestPartRef(&p2, sub, &main, QStringLiteral("P2"), {5, -5, -5}, {15, 5, 5}, translation(100, 0, 0));
+        new TestPartRef(&p2, sub, &main, QStringLiteral("P3"), {5, -5, -5}, {15, 5, 5}, translation(200, 0, 0));
+    }
+};
+
+PRefPtr<PConfig> centreOfGravityConfig()
+{
+    PRefPtr<PConfig> config = PConfig::create(true);
+    PConfigTest::parseBytes(config, QByteArray("[CALCEDCLASSVALUES]\nVAL0=SYS,C,CX,cog_x\nVAL1=SYS,C,V,Volume\n"));
+    return config;
+}
+
+QString classificationOf(m3dDocAttrC attributes)
+{
+    return attributes.CLASSIFICATIONINFO().toQString();
+}
+
+} // namespace
+
+TEST(MetaExportTreeItemIterator, PartsBecomeNumberedMembersWithTheirMassInTheAssembly)
+{
+    PartFixture fx;
+    MetaExportTreeItemIterator exporter(fx.root.get(), &fx.main, {});
+    exporter.loadCalculatedClassValues(centreOfGravityConfig());
+    const metaTreePtrT tree = exporter.exportTree();
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(memberTranslations(tree), QStringList({"0 0 0", "100 0 0", "200 0 0"}));
+    // Part members get serials and paths: the root document is entry 1.
+    EXPECT_EQ(exporter.members().pathOf(1), QStringLiteral("@1@1"));
+    EXPECT_EQ(exporter.members().pathOf(3), QStringLiteral("@3@1"));
+    m3dAsmC assembly(tree, false);
+    EXPECT_EQ(assembly.NAME().toQString(), QStringLiteral("ROOT"));
+
+    // Three boxes of 1000 mm^3 centred at x 0, 110 and 210: the centre is 106.667.
+    const QString root = classificationOf(assembly.objASMATTR());
+    EXPECT_TRUE(root.contains(QStringLiteral("106.667"))) << root.toStdString();
+    EXPECT_TRUE(root.contains(QStringLiteral("\"0.003000000\""))) << root.toStdString();
+    // A part writes its own values, in its own coordinates.
+    const QString part = classificationOf(m3dPartC(m3dMembersC(tree, false).at(1).document().node(), false).objPARTATTR());
+    EXPECT_TRUE(part.contains(QStringLiteral("10.000"))) << part.toStdString();
+}
+
+TEST(MetaExportTreeItemIterator, SubAssemblyPartsArePlacedRelativeToTheFirstPart)
+{
+    PartFixture fx;
+    fx.main.setExportSubAssemblyStructure(true);
+    MetaExportTreeItemIterator exporter(fx.root.get(), &fx.main, {});
+    exporter.loadCalculatedClassValues(centreOfGravityConfig());
+    const metaTreePtrT tree = exporter.exportTree();
+    ASSERT_TRUE(tree);
+    // P1 at the origin; SUB placed where its first part is.
+    EXPECT_EQ(memberTranslations(tree), QStringList({"0 0 0", "100 0 0"}));
+    m3dAsmC sub(m3dMembersC(tree, false).at(1).document().node(), false);
+    EXPECT_EQ(memberTranslations(sub.node()), QStringList({"0 0 0", "100 0 0"}));
+    EXPECT_EQ(exporter.members().pathOf(exporter.members().serialOf(fx.root->childAt(1)->childAt(1))),
+              QStringLiteral("@2@2@1"));
+    // The sub-assembly's centre in its own frame, the root's in the world.
+    const QString subValues = classificationOf(sub.objASMATTR());
+    EXPECT_TRUE(subValues.contains(QStringLiteral("60.000"))) << subValues.toStdString();
+    const QString rootValues = classificationOf(m3dAsmC(tree, false).objASMATTR());
+    EXPECT_TRUE(rootValues.contains(QStringLiteral("106.667"))) << rootValues.toStdString();
+}
+
+TEST(MetaExportTreeItemIterator, DummyPartsAreLeftOutUnlessTheyPlaceSomething)
+{
+    PartFixture fx;
+    fx.p1.setDummyFlag(true);
+    {
+        MetaExportTreeItemIterator exporter(fx.root.get(), &fx.main, {});
+        EXPECT_EQ(memberTranslations(exporter.exportTree()), QStringList({"100 0 0", "200 0 0"}));
+    }
+    // With the setting only unused dummies go; P1 has no rule, so it places nothing.
+    fx.main.setRemoveUnusedDummyParts(true);
+    MetaExportTreeItemIterator exporter(fx.root.get(), &fx.main, {});
+    EXPECT_EQ(memberTranslations(exporter.exportTree()), QStringList({"100 0 0", "200 0 0"}));
 }
