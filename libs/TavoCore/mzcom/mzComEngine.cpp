@@ -1,71 +1,84 @@
 #include "TavoCore/mzcom/mzComEngine.h"
 
+#include "TavoCore/mzcom/mzComDispatch.h"
+#include "TavoCore/mzcom/mzComEngineFactory.h"
+#include "TavoCore/mzcom/mzComObject.h"
+#include "TavoCore/mzcom/mzComROT.h"
 #include "TavoCore/mzcom/mzComServerState.h"
 #include "TavoCore/mzcom/mzComString.h"
+#include "TavoCore/mzcom/mzComVariant.h"
+#include "TavoCore/mzcom/mzComVariantArray.h"
+#include "TavoCore/qt/PPluginRegistry.h"
 #include "TavoCore/qt/PRecursiveMutex.h"
+#include "TavoCore/translate/ptranslate.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QMap>
-#include <QRegularExpression>
-#include <QTimer>
-#include <QVector>
+#include <QResource>
+#include <QTimerEvent>
 
-#include <algorithm>
-#include <cstring>
 #include <new>
-#include <vector>
+
+QT_BEGIN_NAMESPACE
+bool qRegisterResourceData(int, const unsigned char *, const unsigned char *, const unsigned char *);
+bool qUnregisterResourceData(int, const unsigned char *, const unsigned char *, const unsigned char *);
+QT_END_NAMESPACE
 
 namespace {
 
-const int32_t kFactoryCookieBit = 0x08000000;
-
-class mzComObjectCollectionC : public mzComObjectT<mzIComObjectCollection>
+// The nested loop of a sleep: its own timer ends it.
+class mzComSleepC : public QEventLoop
 {
-public:
-    explicit mzComObjectCollectionC(QVector<mzComPtrC> objects) : m_objects(std::move(objects)) {}
-    unsigned count(int &out) override
-    {
-        out = int(m_objects.size());
-        return 0;
-    }
-    unsigned item(int index, mzComPtrC &out) override
-    {
-        if (index < 0 || index >= m_objects.size())
-            return 1;
-        out = m_objects.at(index);
-        return 0;
-    }
-
-private:
-    QVector<mzComPtrC> m_objects;
+protected:
+    void timerEvent(QTimerEvent *) override { quit(); }
 };
-
-// The receiver through which class factories report their classes to the
-// engine's cache; it writes into the engine under the engine's lock.
-class FactoryCache;
 
 class mzIComEngineLocal : public mzComBaseC,
                           public mzIComEngine,
-                          public mzIComEngineFactory,
-                          public mzIClassFactoryEnumerator
+                          public mzIResourceRegistry,
+                          public mzITranslationRegistry,
+                          public mzIModuleRegistry,
+                          public mzIComRemoteApi
 {
 public:
+    explicit mzIComEngineLocal(mzComServerState *home)
+        : m_factory(static_cast<mzComBaseC *>(this)), m_rot(new mzIComEngineROTLocal), m_home(home)
+    {
+        // Aggregated: its references count on the engine, which deletes it.
+        m_rot->setOuter(static_cast<mzComBaseC *>(this));
+    }
+
+    ~mzIComEngineLocal() override
+    {
+        // Clean-up may hand out and drop references to the engine.
+        mzComBaseC::incrementRef();
+        m_factory.cache()->clear();
+        m_rot->revokeAll();
+        mzComBaseC::decrementRef();
+        m_framework.clear();
+        delete m_rot;
+        delete m_ownApplication;
+    }
+
     unsigned queryInterface(const mzIIDS &id, mzComPtrC &out) override
     {
-        if (id == mzIComEngine::interfaceId()) {
-            out = static_cast<mzIUnknown *>(static_cast<mzIComEngine *>(this));
-            return 0;
-        }
-        if (id == mzIComEngineFactory::interfaceId()) {
-            out = static_cast<mzIUnknown *>(static_cast<mzIComEngineFactory *>(this));
-            return 0;
-        }
-        if (id == mzIClassFactoryEnumerator::interfaceId()) {
-            out = static_cast<mzIUnknown *>(static_cast<mzIClassFactoryEnumerator *>(this));
-            return 0;
-        }
-        return mzComBaseC::queryInterface(id, out);
+        if (id == mzIComEngine::interfaceId())
+            out = static_cast<mzIComEngine *>(this);
+        else if (id == mzIResourceRegistry::interfaceId())
+            out = static_cast<mzIResourceRegistry *>(this);
+        else if (id == mzITranslationRegistry::interfaceId())
+            out = static_cast<mzITranslationRegistry *>(this);
+        else if (id == mzIModuleRegistry::interfaceId())
+            out = static_cast<mzIModuleRegistry *>(this);
+        else if (id == mzIComRemoteApi::interfaceId())
+            out = static_cast<mzIComRemoteApi *>(this);
+        else if (id == mzIComEngineFactory::interfaceId())
+            return m_factory.queryInterface(id, out);
+        else if (id == mzIComEngineROT::interfaceId())
+            return m_rot->queryInterface(id, out);
+        else
+            return mzComBaseC::queryInterface(id, out);
+        return 0;
     }
     unsigned addRef() override { return mzComBaseC::addRef(); }
     unsigned release() override { return mzComBaseC::release(); }
@@ -76,284 +89,221 @@ public:
         if (milliseconds < 0)
             milliseconds = 0;
         if (!QCoreApplication::instance()) {
+            // Without an application there are no events to keep flowing.
             mzComThreadSleep(unsigned(milliseconds));
             return 0;
         }
-        QEventLoop loop;
-        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+        mzComSleepC loop;
+        const int timer = loop.startTimer(milliseconds);
         loop.exec();
+        loop.killTimer(timer);
         return 0;
     }
-    unsigned attachClient(void *client) override
+
+    unsigned attachClient(void *client, int flags) override
     {
-        PRecursiveMutexLocker guard(&m_lock);
-        if (!m_clients.contains(client))
+        {
+            PRecursiveMutexLocker guard(&m_lock);
+            const bool first = m_clients.isEmpty();
+            m_clients.removeAll(client);
             m_clients.append(client);
-        return 0;
+            // The first client after all left brings the stopped servers back.
+            while (first && !m_stopped.isEmpty()) {
+                mzComServerState *list = m_stopped.takeFirst();
+                m_started.append(list);
+                guard.unlock();
+                mzComFireServerStart(list);
+                guard.relock();
+            }
+            if (!(flags & (mzComAttachFramework | mzComAttachFrameworkService))) {
+                if (!QCoreApplication::instance()) {
+                    static int argc = 1;
+                    static char empty[] = "";
+                    static char *argv[] = {empty, nullptr};
+                    m_ownApplication = new QCoreApplication(argc, argv);
+                }
+                return 0;
+            }
+        }
+        return ensureFramework() ? 0 : 1;
     }
+
     unsigned detachClient(void *client) override
     {
-        PRecursiveMutexLocker guard(&m_lock);
-        m_clients.removeAll(client);
-        if (m_clients.isEmpty())
-            clearRegistry(guard);
-        return 0;
-    }
-    unsigned addServerState(mzComServerState *state) override
-    {
+        QCoreApplication *application = nullptr;
         {
             PRecursiveMutexLocker guard(&m_lock);
-            m_states.append(state);
+            if (m_clients.removeAll(client) == 0 || !m_clients.isEmpty())
+                return 0;
+            application = m_ownApplication;
+            m_ownApplication = nullptr;
         }
-        mzComFireServerStart(state);
-        return 0;
-    }
-    unsigned removeServerState(mzComServerState *state) override
-    {
-        {
-            PRecursiveMutexLocker guard(&m_lock);
-            m_states.removeAll(state);
-        }
-        mzComFireServerStop(state);
+        m_rot->revokeAll();
+        m_framework.clear();
+        delete application;
         return 0;
     }
 
-    // mzIComEngineFactory
-    unsigned registerObject(const mzIIDS &key, mzIUnknown *object, unsigned, int32_t &cookie) override
+    unsigned startServerList(mzComServerState *list) override
     {
-        cookie = 0;
-        if (!object)
-            return 1;
-        if (key == mzIClassFactory::interfaceId()) {
-            mzComPtrT<mzIClassFactory> factory(object);
-            if (!factory)
-                return 1;
-            cookie = addFactory(factory) | kFactoryCookieBit;
+        if (!list)
             return 0;
+        bool first = false;
+        {
+            PRecursiveMutexLocker guard(&m_lock);
+            m_stopped.removeAll(list);
+            first = m_started.isEmpty();
+            if (!m_started.contains(list))
+                m_started.append(list);
         }
-        mzComPtrC unk(object);
-        PRecursiveMutexLocker guard(&m_lock);
-        int pos = -1;
-        for (int i = 0; i < m_objects.size(); ++i)
-            if (m_objects.at(i) == unk) {
-                pos = i;
-                break;
-            }
-        if (pos < 0) {
-            pos = int(m_objects.size());
-            m_objects.append(unk);
-        }
-        QVector<int> &positions = m_categoryObjects[key];
-        if (!positions.contains(pos))
-            positions.append(pos);
-        cookie = pos;
+        mzComFireServerStart(list);
+        if (first)
+            m_factory.cache()->loadFromConfig();
         return 0;
     }
-    unsigned revokeObject(int32_t cookie) override
+
+    unsigned stopServerList(mzComServerState *list) override
     {
-        // Revoking only nulls the entry: indexes in the maps stay valid.
-        mzComPtrC dropped;
+        if (!list)
+            return 0;
         PRecursiveMutexLocker guard(&m_lock);
-        if (cookie & kFactoryCookieBit) {
-            int index = cookie & ~kFactoryCookieBit;
-            if (index >= 0 && index < m_factories.size()) {
-                dropped = mzComPtrC(m_factories[index]);
-                m_factories[index].clear();
+        m_stopped.removeAll(list);
+        if (!m_started.removeAll(list))
+            return 0;
+        if (list == m_home) {
+            guard.unlock();
+            m_rot->revokeAll();
+            m_factory.cache()->saveToConfig();
+            guard.relock();
+            // The other modules stop with the home list and wait for the
+            // next first client.
+            while (!m_started.isEmpty()) {
+                mzComServerState *other = m_started.takeFirst();
+                m_stopped.append(other);
+                guard.unlock();
+                mzComFireServerStop(other);
+                guard.relock();
             }
-        } else if (cookie >= 0 && cookie < m_objects.size()) {
-            dropped = m_objects[cookie];
-            m_objects[cookie].clear();
         }
         guard.unlock();
-        return 0;
-    }
-    unsigned createInstance(mzIUnknown *outer, const mzIIDS &classId, mzComPtrC &out) override
-    {
-        mzComPtrT<mzIClassFactory> factory;
-        if (!findFactory(classId, factory, 0))
-            return 1;
-        return factory->createInstance(outer, classId, out);
-    }
-    unsigned getObjects(const mzIIDS &key, unsigned, const mzIIDS &, mzComPtrC &collection) override
-    {
-        QVector<mzComPtrC> found;
-        {
-            PRecursiveMutexLocker guard(&m_lock);
-            if (key == mzIClassFactory::interfaceId()) {
-                for (const mzComPtrT<mzIClassFactory> &f : qAsConst(m_factories))
-                    if (f)
-                        found.append(mzComPtrC(f));
-            } else {
-                auto it = m_categoryObjects.constFind(key);
-                if (it != m_categoryObjects.constEnd())
-                    for (int pos : it.value())
-                        if (m_objects.at(pos))
-                            found.append(m_objects.at(pos));
-            }
-        }
-        collection = static_cast<mzIComObjectCollection *>(new mzComObjectCollectionC(found));
+        mzComFireServerStop(list);
         return 0;
     }
 
-    // mzIClassFactoryEnumerator: called from enumClasses under the lock.
-    unsigned addClass(mzIUnknown *factory, const mzIIDS &classId, const mzComStringC &modulePath) override
+    unsigned appFramework(mzComPtrC &out) override
     {
-        int index = factoryIndex(factory);
-        if (index < 0)
+        if (!ensureFramework())
             return 1;
-        // The first factory to report a class keeps it while it is registered;
-        // a revoked one gives way to the next.
-        auto known = m_classFactory.constFind(classId);
-        if (known == m_classFactory.constEnd() || !m_factories.value(known.value())) {
-            m_classFactory.insert(classId, index);
-            m_classModule.insert(classId, modulePath.toQString());
-        }
-        addPattern(classId);
+        out = m_framework;
+        return out ? 0 : 1;
+    }
+
+    // mzIResourceRegistry
+    unsigned registerResourceData(const mzComResourceDataS &data) override
+    {
+        qRegisterResourceData(1, data.tree, data.names, data.data);
         return 0;
     }
-    unsigned addExportedClass(mzIUnknown *factory, const mzIIDS &classId) override
+    unsigned unregisterResourceData(const mzComResourceDataS &data) override
     {
-        int index = factoryIndex(factory);
-        if (index < 0)
-            return 1;
-        auto known = m_preferredClass.constFind(classId);
-        if (known == m_preferredClass.constEnd() || !m_factories.value(known.value()))
-            m_preferredClass.insert(classId, index);
+        qUnregisterResourceData(1, data.tree, data.names, data.data);
         return 0;
     }
+    unsigned registerResource(const mzComStringC &file, const mzComStringC &mapRoot) override
+    {
+        QResource::registerResource(file.qString(), mapRoot.qString());
+        return 0;
+    }
+    unsigned unregisterResource(const mzComStringC &file, const mzComStringC &mapRoot) override
+    {
+        QResource::unregisterResource(file.qString(), mapRoot.qString());
+        return 0;
+    }
+
+    // mzITranslationRegistry
+    unsigned loadTranslation(const mzComStringC &module) override
+    {
+        PTranslateManager::loadModule(QString::fromLatin1(module.qString().toLatin1()));
+        return 0;
+    }
+    unsigned language(mzComStringC &out) override
+    {
+        out = PTranslateManager::currentLanguage();
+        return 0;
+    }
+    unsigned setLanguage(const mzComStringC &language) override
+    {
+        PTranslateManager::setLanguage(language.qString());
+        return 0;
+    }
+
+    // mzIModuleRegistry
+    unsigned loadModule(const mzComStringC &path) override { return mzComLoadModule(path.qString()) ? 0 : 1; }
+    unsigned saveModules() override
+    {
+        PPluginRegistry::rescan();
+        m_factory.cache()->saveToConfig();
+        return 0;
+    }
+
+    // mzIComRemoteApi
+    unsigned connectRemoteObject(const mzComStringC &address, const mzComStringC &name, int,
+                                 mzComPtrC &out) override
+    {
+        out.clear();
+        const QString text = address.qString();
+        const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+        if (colon < 0)
+            return 1;
+        const QString host = text.left(colon);
+        bool ok = false;
+        int port = text.mid(colon + 1).toInt(&ok);
+        if (!ok)
+            port = 0;
+        mzComPtrC manager;
+        if (mzComCreateObject("MZCOM.NETOBJMGR", mzIDispatch::interfaceId(), manager) != 0 || !manager)
+            return 1;
+        mzComVariantArrayC arguments;
+        arguments.append(mzComVariantC(host));
+        arguments.append(mzComVariantC(port));
+        arguments.append(mzComVariantC(name));
+        const mzComVariantC result = mzIDispatchC(manager)._invoke(mzComStringC("connectRemoteObject"), arguments);
+        mzComPtrC object;
+        if (result.getExt(object) != 0 || !object)
+            return 1;
+        out = object;
+        return 0;
+    }
+
+    unsigned reserved() override { return 1; }
 
 private:
-    struct Pattern {
-        QRegularExpression re;
-        mzIIDS id;
-    };
-
-    int addFactory(const mzComPtrT<mzIClassFactory> &factory)
+    bool ensureFramework()
     {
-        PRecursiveMutexLocker guard(&m_lock);
-        int index = indexOfFactory(factory.get());
-        if (index < 0) {
-            index = int(m_factories.size());
-            m_factories.append(factory);
-        }
-        factory->enumClasses(this, &m_classesChanged);
-        return index;
-    }
-
-    // Under the lock.
-    int indexOfFactory(mzIClassFactory *factory) const
-    {
-        for (int i = 0; i < m_factories.size(); ++i)
-            if (m_factories.at(i).get() == factory)
-                return i;
-        return -1;
-    }
-
-    // Under the lock: the factory that reports, appended when new.
-    int factoryIndex(mzIUnknown *factory)
-    {
-        mzComPtrT<mzIClassFactory> f(factory);
-        if (!f)
-            return -1;
-        int index = indexOfFactory(f.get());
-        if (index < 0) {
-            index = int(m_factories.size());
-            m_factories.append(f);
-        }
-        return index;
-    }
-
-    void addPattern(const mzIIDS &id)
-    {
-        if (!id.isText())
-            return;
-        const QString text = QString::fromLatin1(id.body, int(strnlen(id.body, sizeof(id.body))));
-        static const QString special = QStringLiteral("[]+?\\()^");
-        if (std::none_of(text.begin(), text.end(), [](QChar c) { return special.contains(c); }))
-            return;
-        for (const Pattern &p : qAsConst(m_patterns))
-            if (p.id == id)
-                return;
-        QRegularExpression re(QRegularExpression::anchoredPattern(text),
-                              QRegularExpression::CaseInsensitiveOption);
-        if (re.isValid())
-            m_patterns.append({re, id});
-    }
-
-    // Re-asks every factory for its classes when registrations changed.
-    void refresh()
-    {
-        int32_t seen = mzAtomicLoad(&m_classesChanged);
-        if (!seen || !mzAtomicCas32(&m_classesChanged, seen, 0))
-            return;
-        PRecursiveMutexLocker guard(&m_lock);
-        const QVector<mzComPtrT<mzIClassFactory>> factories = m_factories;
-        for (const mzComPtrT<mzIClassFactory> &f : factories)
-            if (f)
-                f->enumClasses(this, &m_classesChanged);
-    }
-
-    bool findFactory(const mzIIDS &classId, mzComPtrT<mzIClassFactory> &out, int depth)
-    {
-        if (classId == mzIID_EMPTY || depth > 4)
+        if (m_framework)
+            return true;
+        mzComPtrC made;
+        if (mzComCreateObject("mzcom.app.framework", mzIIDS("mzIComAppFramework"), made) != 0 || !made)
             return false;
-        refresh();
-        PRecursiveMutexLocker guard(&m_lock);
-        auto pick = [&](int index) {
-            out = m_factories.value(index);
-            return bool(out);
-        };
-        auto preferred = m_preferredClass.constFind(classId);
-        if (preferred != m_preferredClass.constEnd())
-            return pick(preferred.value());
-        auto known = m_classFactory.constFind(classId);
-        if (known != m_classFactory.constEnd())
-            return pick(known.value());
-        if (classId.isText()) {
-            const QString text =
-                QString::fromLatin1(classId.body, int(strnlen(classId.body, sizeof(classId.body))));
-            for (const Pattern &p : qAsConst(m_patterns))
-                if (p.re.match(text).hasMatch() && p.id != classId) {
-                    mzIIDS patternId = p.id;
-                    guard.unlock();
-                    return findFactory(patternId, out, depth + 1);
-                }
-        }
-        return false;
+        if (!m_framework)
+            m_framework = made;
+        return true;
     }
 
-    // Drops every registration; the references are released outside the lock.
-    void clearRegistry(PRecursiveMutexLocker &guard)
-    {
-        QVector<mzComPtrT<mzIClassFactory>> factories;
-        QVector<mzComPtrC> objects;
-        factories.swap(m_factories);
-        objects.swap(m_objects);
-        m_classFactory.clear();
-        m_classModule.clear();
-        m_preferredClass.clear();
-        m_categoryObjects.clear();
-        m_patterns.clear();
-        guard.unlock();
-    }
-
+    mzIComEngineFactoryLocal m_factory;
+    mzIComEngineROTLocal *m_rot;
+    mzComServerState *m_home;
     PRecursiveMutex m_lock;
-    QVector<void *> m_clients;
-    QVector<mzComServerState *> m_states;
-
-    QVector<mzComPtrT<mzIClassFactory>> m_factories;
-    QMap<mzIIDS, int> m_classFactory;
-    QMap<mzIIDS, QString> m_classModule;
-    QMap<mzIIDS, int> m_preferredClass;
-    QVector<Pattern> m_patterns;
-    QVector<mzComPtrC> m_objects;
-    QMap<mzIIDS, QVector<int>> m_categoryObjects;
-    volatile int32_t m_classesChanged = 0;
+    QList<void *> m_clients;
+    QList<mzComServerState *> m_started;
+    QList<mzComServerState *> m_stopped;
+    QCoreApplication *m_ownApplication = nullptr;
+    mzComPtrC m_framework;
 };
 
 } // namespace
 
-mzIComEngine *createComEngine()
+mzIComEngine *createComEngine(mzComServerState *home)
 {
-    return new (std::nothrow) mzIComEngineLocal();
+    return new (std::nothrow) mzIComEngineLocal(home);
 }

@@ -34,7 +34,7 @@ unsigned mzComGetEngine(mzComPtrT<mzIComEngine> &out)
     {
         mzComCritSecLocker guard(g_engineLock);
         if (!g_engine) {
-            if (mzIComEngine *engine = createComEngine()) {
+            if (mzIComEngine *engine = createComEngine(mzComProcessServerState())) {
                 engine->addRef();
                 g_engine = engine;
                 made = true;
@@ -48,7 +48,7 @@ unsigned mzComGetEngine(mzComPtrT<mzIComEngine> &out)
             out.clear();
     }
     if (made && out)
-        out->addServerState(mzComProcessServerState());
+        out->startServerList(mzComProcessServerState());
     return 0;
 }
 
@@ -63,7 +63,7 @@ void mzComShutdownEngine()
     if (!engine)
         return;
     try {
-        engine->removeServerState(mzComProcessServerState());
+        engine->stopServerList(mzComProcessServerState());
         engine->detachClient(&g_engine);
         engine->release();
     } catch (...) {
@@ -116,7 +116,7 @@ unsigned mzComRegisterClassObject(const mzIIDS &key, mzIUnknown *object, unsigne
     mzComPtrT<mzIComEngineFactory> factory = engineFactory();
     if (!factory)
         return 1;
-    return factory->registerObject(key, object, flags, cookie);
+    return factory->registerClassObject(key, object, flags, cookie);
 }
 
 unsigned mzComRevokeClassObject(int32_t cookie)
@@ -124,7 +124,7 @@ unsigned mzComRevokeClassObject(int32_t cookie)
     mzComPtrT<mzIComEngineFactory> factory = engineFactory();
     if (!factory)
         return 1;
-    return factory->revokeObject(cookie);
+    return factory->revokeClassObject(cookie);
 }
 
 unsigned mzComRegisterClassFactory(mzIUnknown *factory, int32_t &cookie)
@@ -146,7 +146,7 @@ unsigned mzComGetClassObjects(const mzIIDS &key, unsigned flags, const mzIIDS &i
     mzComPtrT<mzIComEngineFactory> factory = engineFactory();
     if (!factory)
         return 1;
-    return factory->getObjects(key, flags, iid, collection);
+    return factory->getClassObjects(key, flags, iid, collection);
 }
 
 unsigned mzComBindToObject(const mzComStringC &name, const mzIIDS &iid, mzComPtrC &out)

@@ -1,5 +1,8 @@
 #include "TavoCore/mzcom/mzComValueHolder.h"
 
+#include "TavoCore/mzcom/proxy/prxQObjectBaseC.h"
+#include "TavoCore/mzcom/proxy/prxQVariantBaseC.h"
+
 #include <QVariantList>
 
 namespace {
@@ -18,6 +21,20 @@ template <class Holder> unsigned createHolder(mzComDefaultClassFactory *, mzIUnk
         out = static_cast<mzComBaseC *>(new mzComAggObject<Holder>(outer));
     else
         out = static_cast<mzComBaseC *>(new Holder());
+    return out ? 0 : 1;
+}
+
+// Script proxies are never aggregated.
+template <class Proxy> unsigned createProxy(mzComDefaultClassFactory *, mzIUnknown *outer, mzComPtrC &out)
+{
+    out.clear();
+    if (outer)
+        return 1;
+    Proxy *proxy = new Proxy();
+    mzComPtrC keep(proxy->getControllingUnknown());
+    if (!keep)
+        return 1;
+    keep->queryInterface(mzIUnknown::interfaceId(), out);
     return out ? 0 : 1;
 }
 
@@ -73,6 +90,8 @@ mzComCoreServiceFactory::mzComCoreServiceFactory()
 {
     registerCreator(mzIIDS("QVariant.ValueHolder"), &createHolder<mzIQVariantValueHolderC>);
     registerCreator(mzIIDS("mzIQPropertyHolderC"), &createHolder<mzIQPropertyHolderC>);
+    registerCreator(mzIIDS(prxQObjectBaseC::s_classInfo.name), &createProxy<prxQObjectBaseC>);
+    registerCreator(mzIIDS(prxQVariantBaseC::s_classInfo.name), &createProxy<prxQVariantBaseC>);
 }
 
 mzComPtrC mzComCoreServiceFactoryCreate()

@@ -29,6 +29,28 @@ protected:
     ~mzIQPropertyHolder() = default;
 };
 
+// A script object over a value that lives elsewhere: it reads and writes its
+// value through the holder it is handed (a property holder, say).
+struct mzIQVariantStrategy : mzIUnknown {
+    MZCOM_INTERFACE(mzIQVariantStrategy)
+    virtual unsigned getHolder(mzComPtrT<mzIQVariantHolder> &out) = 0;
+    // An object asked for mzIQVariantHolder, or null to drop the holder.
+    virtual unsigned setHolder(mzIUnknown *holder) = 0;
+
+protected:
+    ~mzIQVariantStrategy() = default;
+};
+
+// A script object over a QObject.
+struct mzIQObjectHolder : mzIUnknown {
+    MZCOM_INTERFACE(mzIQObjectHolder)
+    virtual unsigned getObject(QObject *&out) = 0;
+    virtual unsigned setObject(QObject *object) = 0;
+
+protected:
+    ~mzIQObjectHolder() = default;
+};
+
 class mzIQVariantValueHolderC : public mzComObjectT<mzIQVariantHolder>
 {
 public:
@@ -58,7 +80,8 @@ private:
     QMetaProperty m_property;
 };
 
-// The factory of the core services' holders.
+// The factory of the core services' holders and of the two default script
+// classes of Qt values ("prxQVariantBaseC") and QObjects ("prxQObjectBaseC").
 class mzComCoreServiceFactory : public mzComDefaultClassFactory
 {
 public:

@@ -2,7 +2,9 @@
 
 #include "TavoCore/mzcom/mzComBinary.h"
 #include "TavoCore/mzcom/mzComDispatch.h"
+#include "TavoCore/mzcom/mzComObject.h"
 #include "TavoCore/mzcom/mzComService.h"
+#include "TavoCore/mzcom/mzComValueHolder.h"
 #include "TavoCore/mzcom/mzComVariantArray.h"
 #include "TavoCore/mzcom/mzScriptSymbolRef.h"
 #include "TavoCore/mzcom/proxyObject.h"
@@ -10,6 +12,8 @@
 
 #include <QHash>
 #include <QMap>
+#include <QMetaProperty>
+#include <QObject>
 #include <QVector>
 
 #include <algorithm>
@@ -52,6 +56,13 @@ inline int typeOf(const QVariant &v)
 inline bool isObjectValue(const QVariant &v)
 {
     return v.userType() == mzComObjectTypeId();
+}
+
+// The user value record a value holds (not counted), or null.
+inline const mzComUserValueS *userValueOf(const QVariant &v)
+{
+    return v.userType() == mzComUserValueTypeId() ? static_cast<const QVariantUserType *>(v.constData())->record()
+                                                   : nullptr;
 }
 
 inline mzComPtrC objectOf(const QVariant &v)
@@ -218,6 +229,7 @@ public:
     mzIVariantServiceImpl()
     {
         mzComObjectTypeId();
+        mzComUserValueTypeId();
         qRegisterMetaType<mzComPtrC>("mzComPtrC");
         qRegisterMetaType<mzComVariantArrayC>("mzComVariantArrayC");
         qRegisterMetaType<mzComVariantC>("mzComVariantC");
@@ -435,26 +447,13 @@ public:
     }
     unsigned getExtObject(const QVariant &value, mzComPtrC &out) override
     {
-        const int t = typeOf(value);
-        if (t == QMetaType::UnknownType || isNumericType(t) || t == QMetaType::QString)
+        mzComPtrC made;
+        if (!toObject(value, made))
             return 1;
-        if (isObjectValue(value))
-            return getObject(value, out);
-        // Other types give an object only through a registered converter.
-        QVector<Converter> converters;
-        {
-            PRecursiveMutexLocker guard(&m_lock);
-            converters = m_converters.value(t);
-        }
-        for (const Converter &c : qAsConst(converters)) {
-            mzComPtrC made;
-            if (c.fn(value, made) && made) {
-                out.clear();
-                made->queryInterface(mzIUnknown::interfaceId(), out);
-                return 0;
-            }
-        }
-        return 1;
+        out.clear();
+        if (made)
+            made->queryInterface(mzIUnknown::interfaceId(), out);
+        return 0;
     }
 
     unsigned isNumeric(const QVariant &value, bool &out) override
@@ -588,8 +587,7 @@ public:
         PRecursiveMutexLocker guard(&m_lock);
         auto it = m_typeClasses.constFind(typeId);
         found = it != m_typeClasses.constEnd();
-        if (found)
-            out = it.value();
+        out = found ? it.value() : mzIIDS();
         return 0;
     }
     unsigned typeClassByName(const QString &typeName, mzIIDS &out, bool &found) override
@@ -597,11 +595,10 @@ public:
         PRecursiveMutexLocker guard(&m_lock);
         auto it = m_typeNameClasses.constFind(typeName);
         found = it != m_typeNameClasses.constEnd();
-        if (found)
-            out = it.value();
+        out = found ? it.value() : mzIIDS();
         return 0;
     }
-    unsigned registerConverter(int typeId, int order, mzComObjectConverterFn fn) override
+    unsigned addObjectConverter(int typeId, int order, mzComObjectConverterFn fn) override
     {
         if (!fn)
             return 1;
@@ -611,6 +608,184 @@ public:
         std::stable_sort(list.begin(), list.end(),
                          [](const Converter &a, const Converter &b) { return a.order < b.order; });
         return 0;
+    }
+    unsigned registerUserTypeClass(int userTypeId, const mzIIDS &classId) override
+    {
+        PRecursiveMutexLocker guard(&m_lock);
+        m_userTypeClasses.insert(userTypeId, classId);
+        return 0;
+    }
+
+    unsigned registerUserType(const void *moduleKey, mzComUserTypeHandlerS &handler) override
+    {
+        mzComRegisterUserTypeHandler(moduleKey, handler);
+        return 0;
+    }
+    unsigned setUserValue(QVariant &target, int userTypeId, const void *moduleKey, const void *source) override
+    {
+        const mzComUserTypeHandlerS *handler = mzComUserTypeHandlerOf(moduleKey, userTypeId);
+        if (!handler)
+            return 1;
+        target = QVariant::fromValue(QVariantUserType(mzComUserValueCreate(handler, source)));
+        return 0;
+    }
+    unsigned getUserValue(const QVariant &value, int userTypeId, const void *moduleKey, void *destination) override
+    {
+        const mzComUserValueS *record = userValueOf(value);
+        if (!record || !record->isLive() || record->handler->typeIndex != userTypeId)
+            return 1;
+        const mzComUserTypeHandlerS *handler = mzComUserTypeHandlerOf(moduleKey, userTypeId);
+        if (!handler)
+            return 1;
+        return mzComUserValueGet(record, handler, destination) ? 0 : 1;
+    }
+    unsigned readUserValue(const QVariant &value, int userTypeId, const void *moduleKey, void *destination) override
+    {
+        return getUserValue(value, userTypeId, moduleKey, destination);
+    }
+    unsigned isUserValue(const QVariant &value, int userTypeId, const void *moduleKey, bool &out) override
+    {
+        const mzComUserValueS *record = userValueOf(value);
+        out = record && record->isLive() && record->handler->typeIndex == userTypeId
+              && (!moduleKey || mzComUserTypeHandlerOf(moduleKey, userTypeId) == record->handler);
+        return 0;
+    }
+    unsigned isUserValueHolder(const QVariant &value, bool &out) override
+    {
+        out = typeOf(value) == mzComUserValueTypeId();
+        return 0;
+    }
+
+    unsigned wrapProperty(QObject *object, const QMetaProperty *property, QVariant *&out) override
+    {
+        if (!object || !property || !property->isValid())
+            return 1;
+        const QVariant current = property->read(object);
+        mzComPtrT<mzIQPropertyHolder> binder;
+        if (mzComCreateObject(mzIIDS("mzIQPropertyHolderC"), binder) != 0 || !binder)
+            return 1;
+        binder->bind(object, *property);
+        mzComPtrT<mzIQVariantHolder> holder(binder);
+        mzComPtrC wrapper;
+        if (!holder || !wrapQtValue(current, holder, false, wrapper) || !wrapper)
+            return 1;
+        out = new QVariant(mzComMakeObjectVariant(wrapper));
+        return 0;
+    }
+
+    // The converting read of an object: plain numbers and texts give none,
+    // an object value its object, anything else the object that wraps it.
+    bool toObject(const QVariant &value, mzComPtrC &out)
+    {
+        const int t = typeOf(value);
+        if (t == QMetaType::UnknownType || isNumericType(t) || t == QMetaType::QString)
+            return false;
+        if (isObjectValue(value)) {
+            out = objectOf(value);
+            return true;
+        }
+        return wrapValue(value, false, out) && out;
+    }
+
+    bool wrapValue(const QVariant &value, bool registeredOnly, mzComPtrC &out)
+    {
+        if (!(value.metaType().flags() & QMetaType::PointerToQObject))
+            return wrapQtValue(value, mzComPtrT<mzIQVariantHolder>(), registeredOnly, out);
+        QObject *object = *static_cast<QObject *const *>(value.constData());
+        out.clear();
+        if (!object)
+            return true;
+        // Only an object value counts as a cached proxy: anything else (a
+        // pointer back to the object itself, say) would send us round again.
+        const QVariant cached = object->property("_p_proxy");
+        if (isObjectValue(cached) && objectOf(cached)) {
+            out = objectOf(cached);
+            return true;
+        }
+        mzIIDS cls("prxQObjectBaseC");
+        bool registered = false;
+        {
+            PRecursiveMutexLocker guard(&m_lock);
+            for (const QMetaObject *meta = object->metaObject(); meta; meta = meta->superClass()) {
+                auto it = m_typeNameClasses.constFind(QString::fromLatin1(meta->className()));
+                if (it != m_typeNameClasses.constEnd()) {
+                    cls = it.value();
+                    registered = true;
+                    break;
+                }
+            }
+        }
+        if (registeredOnly && !registered)
+            return false;
+        mzComPtrT<mzIQObjectHolder> holder;
+        if (mzComCreateObject(cls, holder) != 0 || !holder)
+            return false;
+        holder->setObject(object);
+        mzComPtrC made;
+        holder->queryInterface(mzIUnknown::interfaceId(), made);
+        if (!made)
+            return false;
+        if (object->parent())
+            object->setProperty("_p_proxy", mzComMakeObjectVariant(made));
+        out = made;
+        return true;
+    }
+
+    bool wrapQtValue(const QVariant &value, const mzComPtrT<mzIQVariantHolder> &propertyHolder, bool registeredOnly,
+                     mzComPtrC &out)
+    {
+        mzIIDS cls("prxQVariantBaseC");
+        bool registered = false;
+        const int t = typeOf(value);
+        const mzComUserValueS *record = userValueOf(value);
+        QVector<Converter> converters;
+        if (!record) {
+            PRecursiveMutexLocker guard(&m_lock);
+            converters = m_converters.value(t);
+        }
+        // Converters run without the lock: they may call back into the service.
+        for (const Converter &c : qAsConst(converters)) {
+            mzComPtrC made;
+            if (c.fn(value, made) && made) {
+                out.clear();
+                made->queryInterface(mzIUnknown::interfaceId(), out);
+                return bool(out);
+            }
+        }
+        {
+            PRecursiveMutexLocker guard(&m_lock);
+            auto byType = m_typeClasses.constFind(t);
+            if (byType != m_typeClasses.constEnd()) {
+                cls = byType.value();
+                registered = true;
+            }
+            if (record && record->handler) {
+                auto byUserType = m_userTypeClasses.constFind(record->handler->typeIndex);
+                if (byUserType != m_userTypeClasses.constEnd()) {
+                    cls = byUserType.value();
+                    registered = true;
+                }
+            }
+        }
+        // Registering the default class counts: it is a deliberate choice.
+        if (registeredOnly && !registered)
+            return false;
+        mzComPtrC made;
+        if (propertyHolder) {
+            mzComPtrT<mzIQVariantStrategy> strategy;
+            if (mzComCreateObject(cls, strategy) != 0 || !strategy)
+                return false;
+            strategy->setHolder(propertyHolder.get());
+            strategy->queryInterface(mzIUnknown::interfaceId(), made);
+        } else {
+            mzComPtrT<mzIQVariantHolder> holder;
+            if (mzComCreateObject(cls, holder) != 0 || !holder)
+                return false;
+            holder->setValue(value);
+            holder->queryInterface(mzIUnknown::interfaceId(), made);
+        }
+        out = made;
+        return bool(out);
     }
 
 private:
@@ -682,11 +857,17 @@ private:
     QHash<int, mzIIDS> m_typeClasses;
     QHash<QString, mzIIDS> m_typeNameClasses;
     QHash<int, QVector<Converter>> m_converters;
+    QHash<int, mzIIDS> m_userTypeClasses;
 };
 
 inline mzIVariantService *svc()
 {
     return mzComGetVariantService();
+}
+
+mzIVariantServiceImpl *serviceImpl()
+{
+    return static_cast<mzIVariantServiceImpl *>(svc());
 }
 
 } // namespace
@@ -1154,5 +1335,31 @@ bool mzComVariantC::typeClass(const QString &typeName, mzIIDS &out)
 
 void mzComVariantC::registerConverter(int typeId, int order, mzComObjectConverterFn fn)
 {
-    svc()->registerConverter(typeId, order, fn);
+    svc()->addObjectConverter(typeId, order, fn);
+}
+
+void mzComVariantC::registerUserTypeClass(int userTypeId, const mzIIDS &classId)
+{
+    svc()->registerUserTypeClass(userTypeId, classId);
+}
+
+bool mzComVariantC::isUserValueHolder() const
+{
+    return testOf<&mzIVariantService::isUserValueHolder>(*m_value);
+}
+
+mzComVariantC mzComVariantC::fromProperty(QObject *object, const QMetaProperty &property)
+{
+    mzComVariantC bound;
+    QVariant *made = nullptr;
+    if (svc()->wrapProperty(object, &property, made) == 0 && made) {
+        *bound.m_value = *made;
+        svc()->destroy(&made);
+    }
+    return bound;
+}
+
+bool mzComWrapRegisteredValue(const mzComVariantC &value, mzComPtrC &out)
+{
+    return serviceImpl()->wrapValue(value.constQVariant(), true, out);
 }

@@ -18,6 +18,8 @@
 
 class mzComBinaryC;
 class mzComVariantArrayC;
+class QMetaProperty;
+struct mzComUserTypeHandlerS;
 class proxyObjectC;
 struct mzScriptSymbolRefI;
 
@@ -114,7 +116,33 @@ struct mzIVariantService : mzIUnknown {
     virtual unsigned registerTypeClassByName(const QString &typeName, const mzIIDS &classId) = 0;
     virtual unsigned typeClass(int typeId, mzIIDS &out, bool &found) = 0;
     virtual unsigned typeClassByName(const QString &typeName, mzIIDS &out, bool &found) = 0;
-    virtual unsigned registerConverter(int typeId, int order, mzComObjectConverterFn fn) = 0;
+    // Converters of a type run in ascending order; the first that makes an
+    // object ends a wrap.
+    virtual unsigned addObjectConverter(int typeId, int order, mzComObjectConverterFn fn) = 0;
+    // The script class of the user values of a user type index.
+    virtual unsigned registerUserTypeClass(int userTypeId, const mzIIDS &classId) = 0;
+
+    // User values; moduleKey is the registering module's mzComGetEngine.
+    // Registration sets handler.typeIndex (shared between modules by name).
+    virtual unsigned registerUserType(const void *moduleKey, mzComUserTypeHandlerS &handler) = 0;
+    // 1 when the module registered no handler under the id.
+    virtual unsigned setUserValue(QVariant &target, int userTypeId, const void *moduleKey, const void *source) = 0;
+    // 0 when the value was delivered into destination; a saved value, a
+    // value of another type or a failed transfer give 1 and leave the
+    // destination as it was (a failed transfer may have touched it).
+    virtual unsigned getUserValue(const QVariant &value, int userTypeId, const void *moduleKey,
+                                  void *destination) = 0;
+    virtual unsigned readUserValue(const QVariant &value, int userTypeId, const void *moduleKey,
+                                   void *destination) = 0;
+    // A live user value of the id; with a module key, also made by that
+    // module's own handler.
+    virtual unsigned isUserValue(const QVariant &value, int userTypeId, const void *moduleKey, bool &out) = 0;
+    virtual unsigned isUserValueHolder(const QVariant &value, bool &out) = 0;
+
+    // A new variant holding a script object bound to the property: reading
+    // it reads the property, changing it writes the property. 1 when no
+    // object could be made (out is then not written).
+    virtual unsigned wrapProperty(QObject *object, const QMetaProperty *property, QVariant *&out) = 0;
 
 protected:
     ~mzIVariantService() = default;
@@ -233,12 +261,22 @@ public:
     mzComVariantC derefObject() const;
     mzComVariantC defaultValue() const;
 
+    // User values of T (see mzComUserValue.h); the handler of T is
+    // registered for this module on first use.
+    template <class T> unsigned setUserValue(const T &value);
+    template <class T> unsigned getUserValue(T &out) const;
+    template <class T> bool isUserValue() const;
+    bool isUserValueHolder() const;
+    // A variant bound to a property of the object (empty when none can be made).
+    static mzComVariantC fromProperty(QObject *object, const QMetaProperty &property);
+
     // The script class that wraps values of a Qt type.
     static void registerTypeClass(int typeId, const mzIIDS &classId);
     static void registerTypeClass(const QString &typeName, const mzIIDS &classId);
     static bool typeClass(int typeId, mzIIDS &out);
     static bool typeClass(const QString &typeName, mzIIDS &out);
     static void registerConverter(int typeId, int order, mzComObjectConverterFn fn);
+    static void registerUserTypeClass(int userTypeId, const mzIIDS &classId);
 
 private:
     QVariant *m_value;
@@ -266,3 +304,38 @@ QVariantList mzComVariantToList(const QVariant &value);
 // "mzIUnknownC" value, else whatever object the variant service makes of it.
 mzComPtrC mzComObjectFromQVariant(const QVariant &value);
 mzComPtrT<mzIDispatch> mzComDispatchFromQVariant(const QVariant &value);
+
+// For the Qt signal bridge: an object made of the variant's value only by a
+// registered class, converter or cached proxy; false when there is none.
+bool mzComWrapRegisteredValue(const mzComVariantC &value, mzComPtrC &out);
+
+#include "TavoCore/mzcom/mzComUserValue.h"
+
+template <class T> unsigned mzComVariantC::setUserValue(const T &value)
+{
+    mzComUserTypeHandlerS &handler = mzComUserTypeT<T>::handler();
+    mzIVariantService *service = mzComGetVariantService();
+    if (handler.typeIndex == 0)
+        service->registerUserType(mzComModuleKey(), handler);
+    return service->setUserValue(*m_value, handler.typeIndex, mzComModuleKey(), &value);
+}
+
+template <class T> unsigned mzComVariantC::getUserValue(T &out) const
+{
+    mzComUserTypeHandlerS &handler = mzComUserTypeT<T>::handler();
+    mzIVariantService *service = mzComGetVariantService();
+    if (handler.typeIndex == 0)
+        service->registerUserType(mzComModuleKey(), handler);
+    return service->getUserValue(*m_value, handler.typeIndex, mzComModuleKey(), &out);
+}
+
+template <class T> bool mzComVariantC::isUserValue() const
+{
+    mzComUserTypeHandlerS &handler = mzComUserTypeT<T>::handler();
+    mzIVariantService *service = mzComGetVariantService();
+    if (handler.typeIndex == 0)
+        service->registerUserType(mzComModuleKey(), handler);
+    bool is = false;
+    service->isUserValue(*m_value, handler.typeIndex, mzComModuleKey(), is);
+    return is;
+}

@@ -4,6 +4,7 @@
 #include "TavoCore/mzcom/mzComThread.h"
 
 #include <QByteArray>
+#include <QHashFunctions>
 #include <QRegularExpression>
 #include <QString>
 
@@ -55,6 +56,15 @@ int mzIIDS::compare(const mzIIDS &other) const
     if (la != lb)
         return la > lb ? 1 : -1;
     return memcmp(body, other.body, la);
+}
+
+size_t qHash(const mzIIDS &id, size_t seed) noexcept
+{
+    const size_t n = id.length ? (id.length > 32 ? 32 : id.length) : textLength(id);
+    char folded[32];
+    for (size_t i = 0; i < n; ++i)
+        folded[i] = char(asciiLower(static_cast<unsigned char>(id.body[i])));
+    return qHashBits(folded, n, seed);
 }
 
 mzComStringC mzIIDS::toString() const

@@ -5,6 +5,7 @@
 // of that many bytes. Text ids can be built at compile time, so ids are usable
 // during static construction.
 
+#include <cstddef>
 #include <cstdint>
 #include <typeinfo>
 
@@ -38,6 +39,9 @@ struct mzIIDS {
     unsigned fromString(const mzComStringC &text);
     unsigned fromString(const char *text);
 };
+
+// Consistent with compare: equal ids hash alike (text ids fold case).
+size_t qHash(const mzIIDS &id, size_t seed = 0) noexcept;
 
 // The empty id (spelled so), standing where a name is optional.
 constexpr mzIIDS mzIID_EMPTY("MZIIDEMTPY");

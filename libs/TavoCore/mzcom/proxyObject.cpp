@@ -26,36 +26,6 @@ inline bool sameName(const char *a, const QByteArray &b)
     return qstricmp(a ? a : "", b.constData()) == 0;
 }
 
-// A tear-off: an interface object made on demand that counts on its owner.
-template <class Iface> class mzComTearOffIfaceT : public Iface, public mzComRefObjectC, public PMemManager
-{
-public:
-    explicit mzComTearOffIfaceT(proxyObjectC *owner) : m_owner(owner) {}
-    virtual ~mzComTearOffIfaceT() = default;
-
-    unsigned queryInterface(const mzIIDS &id, mzComPtrC &out) override
-    {
-        mzIUnknown *controlling = m_owner->getControllingUnknown();
-        return controlling->queryInterface(id, out);
-    }
-    unsigned addRef() override
-    {
-        unsigned r = m_owner->addRef();
-        incrementRef();
-        return r;
-    }
-    unsigned release() override
-    {
-        unsigned r = m_owner->release();
-        if (decrementRef() == 0)
-            delete this;
-        return r;
-    }
-
-protected:
-    proxyObjectC *m_owner;
-};
-
 class mzINativePointerImplC : public mzComTearOffIfaceT<mzIComNativePointer>
 {
 public:

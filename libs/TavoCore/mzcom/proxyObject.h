@@ -136,6 +136,37 @@ private:
     proxyObjectCPrivate *d;
 };
 
+// A tear-off: an interface object made on demand that counts on its proxy.
+// Each keeps its own count besides the proxy's and dies at its own zero;
+// other interfaces are asked of the proxy's controlling object.
+template <class Iface> class mzComTearOffIfaceT : public Iface, public mzComRefObjectC, public PMemManager
+{
+public:
+    explicit mzComTearOffIfaceT(proxyObjectC *owner) : m_owner(owner) {}
+    virtual ~mzComTearOffIfaceT() = default;
+
+    unsigned queryInterface(const mzIIDS &id, mzComPtrC &out) override
+    {
+        return m_owner->getControllingUnknown()->queryInterface(id, out);
+    }
+    unsigned addRef() override
+    {
+        unsigned r = m_owner->addRef();
+        incrementRef();
+        return r;
+    }
+    unsigned release() override
+    {
+        unsigned r = m_owner->release();
+        if (decrementRef() == 0)
+            delete this;
+        return r;
+    }
+
+protected:
+    proxyObjectC *m_owner;
+};
+
 // The default cast: the proxy's address unchanged.
 void *proxyCastSame(proxyObjectC *proxy);
 

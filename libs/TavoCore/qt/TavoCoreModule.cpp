@@ -1,6 +1,8 @@
 #include "TavoCore/qt/TavoCoreModule.h"
 
 #include "TavoCore/mzcom/marshal/marshal.h"
+#include "TavoCore/mzcom/mzComAppLoader.h"
+#include "TavoCore/mzcom/mzComCoreSysFactory.h"
 #include "TavoCore/mzcom/mzComValueHolder.h"
 
 namespace {
@@ -67,10 +69,12 @@ void TavoCoreModule::registerClasses()
         addProxyClass(mzIIDS(pair.iid), mzIIDS(pair.proxyClass));
         addStubClass(mzIIDS(pair.iid), mzIIDS(pair.stubClass));
     }
-    // The core system factory and the script engine factories take their
-    // places between and after these two once they are built.
+    // The script engine factories take their places between the marshalling
+    // and the application-start factory once they are built.
     addCreatorCallback(&mzComCoreServiceFactoryCreate);
+    addCreatorCallback(&mzComCoreSysFactoryCreate);
     addCreatorCallback(&mzComMarshalFactoryCreate);
+    addCreatorCallback(&createAppLoaderFactory);
     for (const char *classId : kStartupObjects)
         addStartupObject(mzIIDS(classId));
 }

@@ -133,6 +133,13 @@ TEST(TavoCoreModuleTest, RegistersTheCoreClassesAndStartupObjectsWithTheServer)
     mzComPtrT<mzIQPropertyHolder> property;
     EXPECT_EQ(mzComCreateObject(mzIIDS("mzIQPropertyHolderC"), property), 0u);
     EXPECT_TRUE(property);
+    // The system factory serves the two managers, the application-start
+    // factory the application loader.
+    for (const char *classId : {"mzIComMutexMgr", "mzIComSharedMemoryMgr", "qrvtools.apploader"}) {
+        mzComPtrC made;
+        EXPECT_EQ(mzComCreateObject(mzIIDS(classId), mzIUnknown::interfaceId(), made), 0u) << classId;
+        EXPECT_TRUE(made) << classId;
+    }
 
     // The file moniker is made at the start and kept until the stop; the
     // binary moniker's class does not exist here, so its start-up fails

@@ -28,7 +28,7 @@ public:
         classes << classId.toString().toQString().mid(5);
         return 0;
     }
-    unsigned addExportedClass(mzIUnknown *, const mzIIDS &classId) override
+    unsigned addPreferredClass(mzIUnknown *, const mzIIDS &classId) override
     {
         exported << classId.toString().toQString().mid(5);
         return 0;

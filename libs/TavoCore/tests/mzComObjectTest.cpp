@@ -72,7 +72,8 @@ public:
         registerCreator(mzIIDS("test.Counter"), &createCounter);
         registerCreator(mzIIDS("test.Failing"), &createFailing);
         registerCreator(mzIIDS("test.Moniker"), &createMoniker);
-        registerCreator(mzIIDS("[0-9a-z.]+.Application"), &createApplication);
+        // The core module's application loader claims "[0-9a-z.]+.Application".
+        registerCreator(mzIIDS("[0-9a-z.]+.TestApp"), &createApplication);
         mzComPtrC shared(static_cast<mzComBaseC *>(new TestCounter));
         registerObject(mzIIDS("test.Shared"), shared.get());
     }
@@ -80,7 +81,7 @@ public:
     unsigned createInstance(mzIUnknown *outer, const mzIIDS &classId, mzComPtrC &out) override
     {
         const QString id = QString::fromLatin1(classId.body);
-        if (id.endsWith(QLatin1String(".Application")) && !id.startsWith(QLatin1Char('['))) {
+        if (id.endsWith(QLatin1String(".TestApp")) && !id.startsWith(QLatin1Char('['))) {
             g_patternRequests << id;
             return createApplication(this, outer, out);
         }
@@ -134,7 +135,7 @@ struct Receiver : mzComObjectT<mzIClassFactoryEnumerator> {
         paths << path.toQString();
         return 0;
     }
-    unsigned addExportedClass(mzIUnknown *, const mzIIDS &) override { return 0; }
+    unsigned addPreferredClass(mzIUnknown *, const mzIIDS &) override { return 0; }
 };
 
 } // namespace
@@ -203,10 +204,10 @@ TEST(mzComClassModule, RegistersAtStartWithdrawsAtStopAndRegistersAfresh)
 
     g_patternRequests.clear();
     mzComPtrC app;
-    EXPECT_EQ(mzComCreateObject("Sample.Application", mzITestCounter::interfaceId(), app), 0u);
+    EXPECT_EQ(mzComCreateObject("Sample.TestApp", mzITestCounter::interfaceId(), app), 0u);
     EXPECT_TRUE(app);
-    EXPECT_EQ(g_patternRequests, QStringList{QStringLiteral("Sample.Application")});
-    EXPECT_EQ(mzComCreateObject("Sample.Applications", mzITestCounter::interfaceId(), app), 1u);
+    EXPECT_EQ(g_patternRequests, QStringList{QStringLiteral("Sample.TestApp")});
+    EXPECT_EQ(mzComCreateObject("Sample.TestApps", mzITestCounter::interfaceId(), app), 1u);
 
     mzComPtrC bound;
     EXPECT_EQ(mzComBindToObject(mzComStringC("tool.VBS"), mzITestCounter::interfaceId(), bound), 0u);

@@ -52,8 +52,14 @@ TEST(mzComValueHolder, ValueHolderKeepsADetachedValueAndAggregates)
         aggregated->queryInterface(mzIUnknown::interfaceId(), identity);
         EXPECT_EQ(identity.get(), outerHolder.get());
     }
+    // The default script classes are made by the same factory, never aggregated.
+    EXPECT_EQ(factory->createInstance(outer, mzIIDS("prxQObjectBaseC"), made), 1u);
+    EXPECT_FALSE(made);
     outer->inner.clear();
-    EXPECT_EQ(factory->createInstance(nullptr, mzIIDS("prxQObjectBaseC"), made), 1u);
+    EXPECT_EQ(factory->createInstance(nullptr, mzIIDS("prxQObjectBaseC"), made), 0u);
+    EXPECT_TRUE(mzComPtrT<mzIQObjectHolder>(made));
+    EXPECT_EQ(factory->createInstance(nullptr, mzIIDS("prxQVariantBaseC"), made), 0u);
+    EXPECT_TRUE(mzComPtrT<mzIQVariantStrategy>(made));
 }
 
 TEST(mzComValueHolder, PropertyHolderFollowsItsObject)

@@ -39,14 +39,14 @@ QString AssPoolItemC::getLINA(bool, bool, const QString &) const
     return QString();
 }
 
-QString AssPoolItemC::getNN(bool, const QString &) const
+QString AssPoolItemC::getNN(bool translate, const QString &language) const
 {
-    return QString();
+    return m_table ? m_table->GetNN(translate, language) : QString();
 }
 
-QString AssPoolItemC::getNT(bool, const QString &) const
+QString AssPoolItemC::getNT(bool translate, const QString &language) const
 {
-    return QString();
+    return m_table ? m_table->GetNT(translate, language) : QString();
 }
 
 QString AssPoolItemC::getIdentity() const

@@ -3,6 +3,8 @@
 // the definition's current state, its previews and its identity), held
 // once in the pool of the assembly document.
 
+#include "TavoGeomCore/tavotab/TavoTab.h"
+
 #include <QList>
 #include <QString>
 
@@ -74,6 +76,12 @@ public:
     const QString &modiVariant() const { return m_modiVariant; }
     void setModiVariant(const QString &variant) { m_modiVariant = variant; }
 
+    // The part table of the definition's current state; null while none is
+    // loaded. The NN and NT texts come from it.
+    const PRefPtr<TavoTab> &table() const { return m_table; }
+    void setTable(const PRefPtr<TavoTab> &table) { m_table = table; }
+    bool isTableLoaded() const { return bool(m_table); }
+
     // The triangle mesh of the definition's part geometry, held once for
     // every reference; null while none is loaded.
     FEMeshPartC *meshPart() const { return m_meshPart.get(); }
@@ -106,6 +114,7 @@ private:
     int m_id;
     int m_userCount = 0;
     std::unique_ptr<FEMeshPartC> m_meshPart;
+    PRefPtr<TavoTab> m_table;
 };
 
 // The assembly-like pool items.

@@ -252,6 +252,7 @@ void MetaExportTreeItemIterator::exportAssemblyDocument(AssRefItemC *reference, 
         document.MIDENT(mzComStringC(item->getIdentity()));
     mExtAttrListC attributes = document.objASMATTR().objEXTATTRLIST();
     appendNumberTexts(attributes, reference, nb);
+    exportTableVariables(attributes, record, reference);
 
     addMember(node, matrixC4x4(), record, reference);
     record.memberPath.append(0);
@@ -286,7 +287,7 @@ void MetaExportTreeItemIterator::exportNativeReference(AssRefItemC *reference, M
     record.partDocument = &part;
     const AssItemC *definition = reference->definition();
     if (!definition->isDummyPart()) {
-        writePartTexts(part, reference);
+        writePartTexts(part, record, reference);
         const double grey[3] = {double(0.8f), double(0.8f), double(0.8f)};
         part.objRGBCOLOR().setValues(grey, 3);
         if (const metaTreePtrT native = ::exportNativeReference(reference)) {
@@ -339,7 +340,21 @@ MetaExportMassPropertiesS MetaExportTreeItemIterator::partMassProperties(const A
     return MetaExportMassPropertiesS::ofMesh(item->meshPart(), factor > 0 ? factor : 1.0);
 }
 
-void MetaExportTreeItemIterator::writePartTexts(m3dPartC &part, const AssRefItemC *reference) const
+void MetaExportTreeItemIterator::exportTableVariables(mExtAttrListC &list, const MetaExportDataC &record,
+                                                      const AssRefItemC *reference) const
+{
+    if (!record.mainObject || !reference || !reference->poolItem())
+        return;
+    const PRefPtr<TavoTab> table = reference->poolItem()->table();
+    if (!table)
+        return;
+    m_tableVariables.exportTableVariables(
+            list, table->variables(), [&table](int index) { return table->GetValue(index); },
+            [&table](int index) { return table->isVisibleVariable(index); });
+}
+
+void MetaExportTreeItemIterator::writePartTexts(m3dPartC &part, const MetaExportDataC &record,
+                                                const AssRefItemC *reference) const
 {
     const QString nb = numberText(reference);
     mExtAttrListC attributes = part.objPARTATTR().objEXTATTRLIST();
@@ -349,6 +364,7 @@ void MetaExportTreeItemIterator::writePartTexts(m3dPartC &part, const AssRefItem
         appendText(attributes, "LINA", item->getLINA(true, true, language));
         part.MIDENT(mzComStringC(item->getIdentity()));
     }
+    exportTableVariables(attributes, record, reference);
     part.NAME(mzComStringC(nb));
     const AssItemC *definition = reference->definition();
     part.objPARTATTR().EXCLFROMBOM(definition->inBillOfMaterials() ? 0 : 1);
@@ -392,7 +408,7 @@ void MetaExportTreeItemIterator::FoundRefPart(AssRefItemC *reference, MetaExport
     QList<metaTreePtrT> placed;
     if (exported) {
         record.partDocument = &part;
-        writePartTexts(part, reference);
+        writePartTexts(part, record, reference);
         const MetaExportMassPropertiesS mass =
                 m_classValues.isEmpty() ? MetaExportMassPropertiesS() : partMassProperties(reference);
         writeClassification(part.objPARTATTR(), mass);

@@ -71,6 +71,12 @@ public:
     // as non-zero, so such a part is kept.
     static bool isUnusedDummyPart(const AssRefItemC *reference);
 
+    // One EXTATTRVAR per exported variable of the reference's part table,
+    // values of its current line; nothing without a main object or a
+    // loaded table.
+    void exportTableVariables(mExtAttrListC &list, const MetaExportDataC &record,
+                              const AssRefItemC *reference) const;
+
     // The volume and centre of the part's mesh in the definition's length
     // unit; an empty record without a mesh.
     static MetaExportMassPropertiesS partMassProperties(const AssRefItemC *reference);
@@ -107,7 +113,7 @@ private:
 
     void exportNativeReference(AssRefItemC *reference, MetaExportDataC &record);
     // Number, name and table texts and the flags of a part document.
-    void writePartTexts(m3dPartC &part, const AssRefItemC *reference) const;
+    void writePartTexts(m3dPartC &part, const MetaExportDataC &record, const AssRefItemC *reference) const;
     // Places a deep copy of the part; placed collects the copies in the tree.
     void placeCopy(const m3dPartC &part, const matrixC4x4 &matrix, MetaExportDataC &record,
                    const AssRefItemC *reference, QList<metaTreePtrT> &placed);

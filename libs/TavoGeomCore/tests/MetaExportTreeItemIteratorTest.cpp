@@ -448,3 +448,35 @@ TEST(MetaExportTreeItemIterator, DummyPartsAreLeftOutUnlessTheyPlaceSomething)
     MetaExportTreeItemIterator exporter(fx.root.get(), &fx.main, {});
     EXPECT_EQ(memberTranslations(exporter.exportTree()), QStringList({"100 0 0", "200 0 0"}));
 }
+
+TEST(MetaExportTreeItemIterator, PartTableVariablesAndTitleGoIntoTheAttributes)
+{
+    PartFixture fx;
+    PRefPtr<TavoTab> table(new TavoTab);
+    table->variables().AddVariable(MerkmalVar::StatusData, QStringLiteral("LENGTH"), QString(), QStringLiteral("mm"),
+                                   QLatin1Char('Z'), 0, 0);
+    table->variables().AddVariable(MerkmalVar::StatusData, QStringLiteral("Label"), QString(), QString(),
+                                   QLatin1Char('T'), 0, 0);
+    table->AppendLine({QStringLiteral("100"), QStringLiteral("short")});
+    table->AppendLine({QStringLiteral("120"), QStringLiteral("long")});
+    table->SetCurrentLine(1);
+    table->setVisibleVariables({1});
+    table->setNT(QStringLiteral("Hex bolt"));
+    fx.root->childAt(0)->poolItem()->setTable(table);
+    EXPECT_EQ(fx.root->childAt(0)->getNT(true), QStringLiteral("Hex bolt"));
+
+    MetaExportTreeItemIterator exporter(fx.root.get(), &fx.main, {});
+    const metaTreePtrT tree = exporter.exportTree();
+    ASSERT_TRUE(tree);
+    m3dPartC part(m3dMembersC(tree, false).at(0).document().node(), false);
+    mExtAttrListC attributes = part.objPARTATTR().objEXTATTRLIST();
+    EXPECT_EQ(mExtAttrStrC(attributes.findByName(mzComStringC("NT"))).VALUE().toQString(), QStringLiteral("Hex bolt"));
+    const QString text = metaTestWrite(attributes.node());
+    EXPECT_TRUE(text.contains(QStringLiteral("EXTATTRVAR{NAME{\"LENGTH\"}"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("VALUE{\"120\"}"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("VALUE{\"long\"}"))) << text.toStdString();
+    // Parts without a table have no variables.
+    const QString other = metaTestWrite(
+            m3dPartC(m3dMembersC(tree, false).at(1).document().node(), false).objPARTATTR().objEXTATTRLIST().node());
+    EXPECT_FALSE(other.contains(QStringLiteral("EXTATTRVAR"))) << other.toStdString();
+}

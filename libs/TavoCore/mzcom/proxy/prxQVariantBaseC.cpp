@@ -37,6 +37,10 @@ unsigned prxQVariantBaseC::queryInterface(const mzIIDS &id, mzComPtrC &out)
         out = static_cast<mzIQVariantHolder *>(this);
         return 0;
     }
+    if (id == mzIQVariantStrategy::interfaceId()) {
+        out = static_cast<mzIQVariantStrategy *>(this);
+        return 0;
+    }
     return proxyObjectC::queryInterface(id, out);
 }
 
@@ -107,5 +111,17 @@ void prxQVariantBaseC::setHolder(const mzComPtrT<mzIQVariantHolder> &holder)
 unsigned prxQVariantBaseC::getValue(QVariant &out)
 {
     out = value();
+    return 0;
+}
+
+unsigned prxQVariantBaseC::getHolder(mzComPtrT<mzIQVariantHolder> &out)
+{
+    out = d->holder;
+    return 0;
+}
+
+unsigned prxQVariantBaseC::setHolder(mzIUnknown *holder)
+{
+    d->holder = mzComPtrT<mzIQVariantHolder>(holder);
     return 0;
 }

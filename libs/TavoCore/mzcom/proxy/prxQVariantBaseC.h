@@ -10,7 +10,7 @@
 
 class prxQVariantBaseCPrivate;
 
-class prxQVariantBaseC : public proxyObjectC, public mzIQVariantHolder
+class prxQVariantBaseC : public proxyObjectC, public mzIQVariantHolder, public mzIQVariantStrategy
 {
 public:
     // No holder: the value reads as empty.
@@ -19,7 +19,8 @@ public:
     explicit prxQVariantBaseC(const QVariant &value);
     ~prxQVariantBaseC() override;
 
-    // Also answers "mzIQVariantHolder" with the proxy's own value.
+    // Also answers "mzIQVariantHolder" with the proxy's own value and
+    // "mzIQVariantStrategy" with its holder.
     unsigned queryInterface(const mzIIDS &id, mzComPtrC &out) override;
     unsigned addRef() override { return proxyObjectC::addRef(); }
     unsigned release() override { return proxyObjectC::release(); }
@@ -44,6 +45,10 @@ public:
 
     // mzIQVariantHolder: the proxy's value.
     unsigned getValue(QVariant &out) override;
+    // mzIQVariantStrategy: the holder; an object that is no holder, or
+    // null, leaves the proxy without one.
+    unsigned getHolder(mzComPtrT<mzIQVariantHolder> &out) override;
+    unsigned setHolder(mzIUnknown *holder) override;
 
     static const proxyClassInfoS s_classInfo;
 
