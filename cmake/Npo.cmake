@@ -36,7 +36,8 @@ function(npo_add_library name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/*.c"
-    "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
   list(FILTER srcs EXCLUDE REGEX "/(tests|bench)/")
   if(NOT srcs)
     # A folder whose code has not arrived yet: nothing to link.

@@ -235,7 +235,7 @@ unsigned appStartlassFactoryC::enumClasses(mzIClassFactoryEnumerator *receiver, 
         names = m_exportedObjects.keys();
     }
     for (const QString &name : qAsConst(names))
-        receiver->addExportedClass(unknownInterface(), mzIIDS(name.toLatin1().constData()));
+        receiver->addPreferredClass(unknownInterface(), mzIIDS(name.toLatin1().constData()));
     return 0;
 }
 

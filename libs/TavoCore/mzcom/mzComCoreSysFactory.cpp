@@ -44,18 +44,3 @@ mzComPtrC mzComCoreSysFactoryCreate()
 {
     return mzComPtrC(static_cast<mzComBaseC *>(new mzComCoreSysFactory()));
 }
-
-namespace {
-
-// Registers the factory with the server until the core library's class
-// module lists it with its own factories.
-class mzComCoreSysModule : public mzComClassModule
-{
-public:
-    mzComCoreSysModule() { startIfRunning(this); }
-    void registerClasses() override { addCreatorCallback(&mzComCoreSysFactoryCreate); }
-};
-
-mzComCoreSysModule s_module;
-
-} // namespace

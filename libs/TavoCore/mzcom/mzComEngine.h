@@ -35,11 +35,6 @@ struct mzIClassFactoryEnumerator : mzIUnknown {
     // A class the factory serves in preference to every other factory (no
     // module path, no pattern).
     virtual unsigned addPreferredClass(mzIUnknown *factory, const mzIIDS &classId) = 0;
-    // The name factories use for classes served on behalf of another program.
-    unsigned addExportedClass(mzIUnknown *factory, const mzIIDS &classId)
-    {
-        return addPreferredClass(factory, classId);
-    }
 
 protected:
     ~mzIClassFactoryEnumerator() = default;

@@ -7,6 +7,7 @@
 #include "TavoCore/mzcom/mzComObject.h"
 #include "TavoCore/mzcom/mzComSharedMemory.h"
 #include "TavoCore/mzcom/rotSharedTable.h"
+#include "TavoCore/mzcom/scrvbs/mzClassObjectCollectionC.h"
 #include "TavoCore/qt/PConfigCache.h"
 #include "TavoCore/qt/PConfigValImpl.h"
 #include "TavoCore/qt/PPathName.h"
@@ -46,29 +47,6 @@ mzIIDS ownInstanceId()
         static_cast<mzIComMutex *>(instance.get())->id(id);
     return id;
 }
-
-// The running objects of an enumeration.
-class rotObjectCollectionC : public mzComObjectT<mzIComObjectCollection>
-{
-public:
-    explicit rotObjectCollectionC(QVector<mzComPtrC> objects) : m_objects(std::move(objects)) {}
-    unsigned count(int &out) override
-    {
-        out = int(m_objects.size());
-        return 0;
-    }
-    unsigned item(int index, mzComPtrC &out) override
-    {
-        out.clear();
-        if (index < 0 || index >= m_objects.size())
-            return 1;
-        out = m_objects.at(index);
-        return 0;
-    }
-
-private:
-    QVector<mzComPtrC> m_objects;
-};
 
 } // namespace
 
@@ -352,18 +330,20 @@ unsigned mzIComEngineROTLocal::getActiveObject(const mzIIDS &classId, const mzII
         }
     }
 
-    QVector<mzComPtrC> running;
+    auto *running = new mzClassObjectCollectionC;
+    mzComPtrC keep(running->unknownInterface());
     for (const mzIIDS &id : qAsConst(classes)) {
         mzComPtrC found;
         if (getActiveObjectSingle(id, iid, flags & ~mzComROTAll, found) != 0 || !found)
             continue;
         mzComPtrC unknown;
         if (found->queryInterface(mzIUnknown::interfaceId(), unknown) == 0 && unknown)
-            running.append(unknown);
+            running->append(mzComVariantC(unknown));
     }
-    if (running.isEmpty())
+    int count = 0;
+    if (running->count(count) != 0 || count == 0)
         return 1;
-    object = (new rotObjectCollectionC(std::move(running)))->unknownInterface();
+    object = keep;
     return 0;
 }
 

@@ -77,6 +77,10 @@ public:
     // assembly (the text after the content hash).
     bool namingFlag() const { return m_naming; }
     void setNamingFlag(bool naming) { m_naming = naming; }
+    // Set: an assembly that holds a single part stands for that part (the
+    // meta export then writes the part alone).
+    bool onePartFlag() const { return m_onePart; }
+    void setOnePartFlag(bool onePart) { m_onePart = onePart; }
 
 private:
     AssMainC *m_main;
@@ -95,6 +99,7 @@ private:
     bool m_hidden = false;
     bool m_dummy = false;
     bool m_naming = false;
+    bool m_onePart = false;
 };
 
 // The assembly family: items that hold child items.

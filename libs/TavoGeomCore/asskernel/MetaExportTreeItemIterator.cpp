@@ -219,7 +219,14 @@ void MetaExportTreeItemIterator::FoundRefAssembly(AssRefItemC *reference, MetaEx
 {
     ++record.depth;
     const AssRefItemC *parent = reference->parent();
-    if (isNative(reference)) {
+    const AssItemC *definition = reference->definition();
+    if (!parent && definition && definition->isAssembly() && definition->onePartFlag() && reference->childCount() > 0
+        && reference->childAt(0)->getKind() == AssRefBaseC::KindPart
+        && RefCountPartsTreeItemIterator(reference).count() == 1) {
+        // An assembly of one part is exported as that part, at this level.
+        MetaExportDataC single(record);
+        start(reference, single);
+    } else if (isNative(reference)) {
         // A native reference inside a native one is part of its document.
         if (!isNative(parent))
             exportNativeReference(reference, record);

@@ -480,3 +480,25 @@ TEST(MetaExportTreeItemIterator, PartTableVariablesAndTitleGoIntoTheAttributes)
             m3dPartC(m3dMembersC(tree, false).at(1).document().node(), false).objPARTATTR().objEXTATTRLIST().node());
     EXPECT_FALSE(other.contains(QStringLiteral("EXTATTRVAR"))) << other.toStdString();
 }
+
+TEST(MetaExportTreeItemIterator, OnePartAssemblyIsExportedAsItsPart)
+{
+    TestAssemblyItem rootItem(nullptr, nullptr, QStringLiteral("Root"), QStringLiteral("root"));
+    TestPartItem partItem(nullptr, nullptr, QStringLiteral("P"), QStringLiteral("p"));
+    AssMainC main;
+    std::unique_ptr<AssRefItemC, RefTreeDeleter> root(new TestAssemblyRef(&rootItem, nullptr, &main, QStringLiteral("R")));
+    new TestPartRef(&partItem, root.get(), &main, QStringLiteral("P"), {0, 0, 0}, {1, 1, 1}, translation(3, 0, 0));
+    {
+        MetaExportTreeItemIterator exporter(root.get(), &main, {});
+        const metaTreePtrT tree = exporter.exportTree();
+        ASSERT_TRUE(tree);
+        EXPECT_TRUE(m3dAsmC(tree, false).isKey(m3dAsmC::classKey()));
+    }
+    rootItem.setOnePartFlag(true);
+    MetaExportTreeItemIterator exporter(root.get(), &main, {});
+    const metaTreePtrT tree = exporter.exportTree();
+    ASSERT_TRUE(tree);
+    m3dPartC part(tree, false);
+    EXPECT_TRUE(part.isKey(m3dPartC::classKey()));
+    EXPECT_EQ(part.NAME().toQString(), QStringLiteral("P"));
+}
