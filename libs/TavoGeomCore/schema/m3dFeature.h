@@ -61,12 +61,6 @@ public:
 class m3dPartItemsC : public m3dFeatureBaseCollectionC
 {
     META_OBJECT_CLASS(m3dPartItemsC, m3dFeatureBaseCollectionC, "ITEMS")
-
-    // The part's feature list, added when absent.
-    static m3dPartItemsC ofPart(m3dPartC &part)
-    {
-        return m3dPartItemsC(part.getOrAddChild(classKey()), false);
-    }
 };
 
 class m3dFeatAlternateHistoryC : public m3dFeatureBaseCollectionC
