@@ -4,6 +4,7 @@
 #include "TavoGeomCore/meshlib/PcaAdaptiveRotatorStrategyC.h"
 #include "TavoGeomCore/meshlib/PcaFEMeshWrapperC.h"
 #include "TavoGeomCore/meshlib/PcaGravityCenterTranslatorStrategyC.h"
+#include "math/principalFrame.h"
 
 #include "MeshTestUtil.h"
 
@@ -244,6 +245,33 @@ TEST(PcaStrategies, RotatorQualitiesOnBoxes)
     PRefPtr<PcaInternalTriDataC> data = triDataOf(sheets);
     matrixC3x3 axes;
     EXPECT_FALSE(PcaPlanarFacesRotatorStrategyC().computeRotation(data, axes));
+}
+
+// A body of revolution: the side's axis and the caps' normals merge into one
+// direction, and the other two axes come from the frame around it.
+TEST(PcaStrategies, FeatureRotatorOnABodyOfRevolution)
+{
+    refHandle<FEMeshPartC> cylinder(new FEMeshPartC);
+    ASSERT_TRUE(cylinder->ReadStlFile(dataPath("analytic_cylinder_binary.stl"), 0));
+    PcaFEMeshWrapperC wrapper(cylinder, true);
+    PRefPtr<PcaInternalTriDataC> data(new PcaInternalTriDataC);
+    vectorC3d p1, p2, p3;
+    while (wrapper.hasNextTriangle())
+        if (wrapper.nextTriangle(p1, p2, p3))
+            data->addTriangle(p1, p2, p3);
+    data->setMesh(wrapper.mesh());
+    PcaFeatureBasedRotatorStrategyC rotator;
+    matrixC3x3 axes;
+    ASSERT_TRUE(rotator.computeRotation(data, axes));
+    // The analytic cylinder stands along z.
+    EXPECT_TRUE(isAxis(axes.row(0), 2));
+    vectorC3d u, v;
+    perpendicularFrame(axes.row(0), u, v);
+    EXPECT_NEAR(axes.row(1).distance(u), 0, 1e-12);
+    EXPECT_NEAR(axes.row(2).distance(v), 0, 1e-12);
+    // Nearly the whole surface is explained (weights are whole numbers).
+    EXPECT_GT(rotator.quality(), 0.99);
+    EXPECT_LE(rotator.quality(), 1.0);
 }
 
 TEST(PrincipalComponentAnalysis, BoxComesToTheOriginAlongItsAxes)
