@@ -50,6 +50,10 @@ const kdTreeNode *searchSubtree(const kdTreeNode *n, int depth, const Region &re
     const double split = kdTreeCoordinate(n->point, axis);
 
     // Left holds smaller coordinates on the axis, right equal or larger ones.
+    // The side of q is searched first, so that the bound shrinks early and
+    // the other side is mostly pruned. Ties still go by the order node, left,
+    // right: a left result equal to the right one wins.
+    bool bestIsRight = false;
     auto visit = [&](const kdTreeNode *child, bool leftSide) {
         if (!child)
             return;
@@ -59,14 +63,20 @@ const kdTreeNode *searchSubtree(const kdTreeNode *n, int depth, const Region &re
             return;
         double d;
         const kdTreeNode *c = searchSubtree(child, depth + 1, r, q, bound, d);
-        if (d < bestDistance) {
+        if (d < bestDistance || (leftSide && bestIsRight && d == bestDistance)) {
             best = c;
             bestDistance = d;
+            bestIsRight = !leftSide;
         }
         bound = std::min(bound, bestDistance);
     };
-    visit(n->left, true);
-    visit(n->right, false);
+    if (kdTreeCoordinate(q, axis) < split) {
+        visit(n->left, true);
+        visit(n->right, false);
+    } else {
+        visit(n->right, false);
+        visit(n->left, true);
+    }
     return best;
 }
 

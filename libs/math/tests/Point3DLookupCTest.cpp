@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 TEST(Point3DLookupC, NearestWithinDistance)
 {
@@ -84,5 +85,48 @@ TEST(Point3DLookupC, SortedInputBeyondTheDepthLimitIsKept)
     EXPECT_EQ(tree.count, std::size_t(kdTreeMaxDepth + 2)); // depths 0 to 1001
     EXPECT_EQ(tree.leftmost, tree.root);
     EXPECT_EQ(tree.rightmost->point, vectorC3d(kdTreeMaxDepth + 1, 0, 0));
+    kdTreeDeleteSubtree(tree.root);
+}
+
+// Equal distances: the node found is the first of the nearest in the order
+// node, left subtree, right subtree, whichever side the search visits first.
+TEST(kdTree, TiesGoToTheFirstNodeInTreeOrder)
+{
+    kdTree tree;
+    unsigned s = 777;
+    auto next = [&s](int range) {
+        s = s * 1103515245u + 12345u;
+        return double((s >> 8) % unsigned(range));
+    };
+    for (int i = 0; i < 3000; ++i)
+        kdTreeInsert(tree, tree.root, vectorC3d(next(12), next(12), next(12)), 0);
+
+    auto firstNearestInOrder = [&tree](const vectorC3d &q, double maxDistance) {
+        const kdTreeNode *best = nullptr;
+        double bestDistance = maxDistance;
+        std::vector<const kdTreeNode *> pending{tree.root};
+        while (!pending.empty()) {
+            const kdTreeNode *n = pending.back();
+            pending.pop_back();
+            const double d = n->point.distance(q);
+            if (d < bestDistance || (!best && d <= bestDistance)) {
+                best = n;
+                bestDistance = d;
+            }
+            if (n->right)
+                pending.push_back(n->right);
+            if (n->left)
+                pending.push_back(n->left);
+        }
+        return best;
+    };
+    for (int i = 0; i < 500; ++i) {
+        // Half steps put many stored points at the same distance.
+        const vectorC3d q(next(24) / 2.0, next(24) / 2.0, next(24) / 2.0);
+        const double maxDistance = i % 4 == 0 ? 0.9 : 100.0;
+        double distance = -1;
+        const kdTreeNode *found = kdTreeFindNearest(tree, q, maxDistance, distance);
+        ASSERT_EQ(found, firstNearestInOrder(q, maxDistance)) << i;
+    }
     kdTreeDeleteSubtree(tree.root);
 }
