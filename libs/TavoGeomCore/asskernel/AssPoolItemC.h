@@ -71,6 +71,11 @@ public:
     bool assignmentsInvalid() const { return m_assignmentsInvalid; }
     void setAssignmentsInvalid(bool invalid) { m_assignmentsInvalid = invalid; }
 
+    // The name of the selected model variant; published as "M" in the
+    // identity when set.
+    const QString &modiVariant() const { return m_modiVariant; }
+    void setModiVariant(const QString &variant) { m_modiVariant = variant; }
+
     // The part table of the definition's current state; null while none is
     // loaded. The NN and NT texts come from it.
     const PRefPtr<TavoTab> &table() const { return m_table; }

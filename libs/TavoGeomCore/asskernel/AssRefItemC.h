@@ -10,6 +10,7 @@
 
 class AssItemC;
 class AssMainC;
+class AssMainCommunicationI;
 class AssPoolItemC;
 class AssRuleC;
 class AssRefConnectionPointC;
@@ -50,8 +51,8 @@ public:
     // Fills the placements from the parent's matrix; false when the
     // reference cannot be placed.
     virtual bool computePlacements(const matrixC4x4 &parentMatrix, bool &placed) = 0;
-    virtual bool recalculate(AssMainC *, void *) { return false; }
-    virtual bool refresh(AssMainC *, void *) { return false; }
+    virtual bool recalculate(AssMainC *, AssMainCommunicationI *) { return false; }
+    virtual bool refresh(AssMainC *, AssMainCommunicationI *) { return false; }
     virtual void updatePreviews() {}
 
     AssItemC *definition() const { return m_definition; }

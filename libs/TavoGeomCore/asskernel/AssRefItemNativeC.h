@@ -20,7 +20,7 @@ public:
 
     // At the parent's matrix, one instance.
     bool computePlacements(const matrixC4x4 &parentMatrix, bool &placed) override;
-    bool refresh(AssMainC *, void *) override { return true; }
+    bool refresh(AssMainC *, AssMainCommunicationI *) override { return true; }
     // One preview per native view, with the bitmap of the selected variant
     // when it lists views.
     void updatePreviews() override;

@@ -6,6 +6,7 @@
 #include "TavoGeomCore/importlib/stl.h"
 #include "TavoGeomCore/meshlib/FEDisplayAssemblyC.h"
 #include "TavoGeomCore/meshlib/VXMParserObserverMeshC.h"
+#include "TavoGeomCore/translator/tavoformatmgr.h"
 
 #include "TavoCore/qt/PRecursiveMutex.h"
 
@@ -45,7 +46,6 @@ public:
 
 refHandle<FEMeshAssemblyC> PreviewGeneratorC::loadAssembly(const QString &inputPath, const QString &formatName)
 {
-    Q_UNUSED(formatName);
     const QString ext = QFileInfo(inputPath).suffix().toLower();
     if (ext == QLatin1String("vxm")) {
         VXMParserC parser;
@@ -73,9 +73,22 @@ refHandle<FEMeshAssemblyC> PreviewGeneratorC::loadAssembly(const QString &inputP
         }
         return assembly;
     }
-    // Other formats go through the format manager's conversion into meshes,
-    // which needs translator modules; without them there is no assembly.
-    return refHandle<FEMeshAssemblyC>();
+    // Other formats go through the translators that turn them into meshes.
+    const PFormatKey mesh(QStringLiteral("MESH"), 3);
+    PFormatConversionPath path = formatName.isEmpty()
+                                     ? PFormatManager::getConversionPathForFile(inputPath, mesh)
+                                     : PFormatManager::getConversionPathFor(PFormatKey(formatName, 0), mesh);
+    if (path.isEmpty() || !PFormatManager::testPathPrecond(path, nullptr))
+        return refHandle<FEMeshAssemblyC>();
+    mDllIfaceExecuteIOC record(1);
+    mDllIfaceFileNameC file(0);
+    file.setNAME(mzComStringC(inputPath));
+    record.setINPUTDATA(file.node(), false);
+    if (!PFormatManager::convertPath(path, record))
+        return refHandle<FEMeshAssemblyC>();
+    const QVariant value = metaTreeStore::variantValue(record.getOUTPUTDATA());
+    return value.canConvert<refHandle<FEMeshAssemblyC>>() ? value.value<refHandle<FEMeshAssemblyC>>()
+                                                          : refHandle<FEMeshAssemblyC>();
 }
 
 // -------------------------------------------------------------------- worker

@@ -53,7 +53,8 @@ public:
     // Renders into memory.
     virtual int generate(const refHandle<FEMeshAssemblyC> &assembly, QList<QImage> &images);
 
-    // The assembly of a model file (VXM, STL); empty when it cannot be read.
+    // The assembly of a model file (VXM, STL, or any format that translators
+    // convert into a mesh); empty when it cannot be read.
     static refHandle<FEMeshAssemblyC> loadAssembly(const QString &inputPath, const QString &formatName);
 
 private:

@@ -85,6 +85,10 @@ TEST(AssRefItem, IdsPoolItemsAndIdentity)
     EXPECT_TRUE(first->nativePoolItem()->getIdentity().contains(QStringLiteral("  {A=Back},{VTYP=NATIVE}")));
     item.setPoolId(QStringLiteral("ID7"));
     EXPECT_TRUE(first->nativePoolItem()->getIdentity().contains(QStringLiteral("{POOLID=ID7}")));
+    // The predefined variables follow the given ones; a model variant adds M.
+    first->nativePoolItem()->setModiVariant(QStringLiteral("V{2}"));
+    EXPECT_TRUE(first->nativePoolItem()->getIdentity().contains(
+            QStringLiteral("{CADSYSTEM=SWX},{M=V\\{2\\}},{NB=},{LINA=},{NN=}")));
 
     // Values set by table name reach the record of the CAD name once.
     AssVarRecordS length;
