@@ -42,21 +42,10 @@ public:
     // Index of the nearest point, -1 when there are none.
     int nearest(const vectorC3d &q, double &distance) const
     {
-        // The tree's search visits left before right whatever side the
-        // query is on, so it prunes well only from a tight start: the
-        // nearest point along the insertion path of the query.
         double best = std::numeric_limits<double>::infinity();
-        int depth = 0;
-        for (const kdTreeNode *n = m_tree.root; n; ++depth) {
-            best = std::min(best, n->point.distance(q));
-            const int axis = depth % 3;
-            n = kdTreeCoordinate(n->point, axis) > kdTreeCoordinate(q, axis) ? n->left : n->right;
-        }
-        const kdTreeNode *node = kdTreeFindNearest(m_tree, q, best, best);
         int index = -1;
-        if (node) {
+        if (kdTreeFindNearest(m_tree, q, best, best))
             index = firstAtDistance(q, best);
-        }
         for (int i : m_overflow) {
             const double d = m_points[std::size_t(i)].distance(q);
             if (index < 0 || d < best || (d == best && i < index)) {
