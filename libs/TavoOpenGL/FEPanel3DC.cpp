@@ -1,10 +1,15 @@
 #include "TavoOpenGL/FEPanel3DC.h"
 
+#include "TavoGui/FEAnimationManagerC.h"
+
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPalette>
 
 #include <GL/gl.h>
+
+#include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -292,6 +297,9 @@ FEPanel3DC::FEPanel3DC(FEPanel3DInterfaceC *callback, FEAnimationManagerC *anima
 
 FEPanel3DC::~FEPanel3DC()
 {
+    // The fade writes into this panel; it must not outlive it in the manager.
+    if (m_animations)
+        m_animations->removeAnimation(m_fadeId);
     qDeleteAll(m_buttons);
 }
 
@@ -353,6 +361,20 @@ void FEPanel3DC::disable()
 void FEPanel3DC::setVisibility(float visibility)
 {
     m_visibility = qBound(0.0f, visibility, 1.0f);
+}
+
+void FEPanel3DC::startFade(float durationMs, bool reverse)
+{
+    if (m_animations) {
+        m_animations->removeAnimation(m_fadeId);
+        const double ms = std::isfinite(durationMs) ? qBound(0.0, double(durationMs), double(UINT32_MAX)) : 0.0;
+        const PRefPtr<FEAnimationC> fade(new FEFloatAnimationC(&m_visibility));
+        m_fadeId = m_animations->addAnimation(fade, uint32_t(ms), 0, reverse, false);
+    } else {
+        m_visibility = reverse ? 0.0f : 1.0f;
+    }
+    if (m_callback)
+        m_callback->update();
 }
 
 void FEPanel3DC::getRect(double &x, double &y, double &width, double &height) const

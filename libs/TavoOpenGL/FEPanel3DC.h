@@ -124,8 +124,10 @@ public:
     enum Alignment { Left = 0, Center = 1, Right = 2 };
     enum VerticalAlignment { Bottom = 0, Middle = 1, Top = 2 };
 
+    // The callback, the animation manager and the texture list must outlive
+    // the panel.
     FEPanel3DC(FEPanel3DInterfaceC *callback, FEAnimationManagerC *animations, GLTextureList *textures);
-    // Deletes the buttons (and their textures).
+    // Deletes the buttons (and their textures) and stops a running fade.
     ~FEPanel3DC();
     FEPanel3DC(const FEPanel3DC &) = delete;
     FEPanel3DC &operator=(const FEPanel3DC &) = delete;
@@ -146,6 +148,11 @@ public:
     // when the pane starts the fade.
     void setVisibility(float visibility);
     float visibility() const { return m_visibility; }
+    // Drives the visibility from 0 to 1 (reverse: 1 to 0) over the duration
+    // through the animation manager, replacing a fade still under way, and
+    // asks the owner to repaint. Without a manager the visibility takes its
+    // end value at once.
+    void startFade(float durationMs, bool reverse);
     float scale() const { return m_scale; }
     const PColor &currentColor() const { return m_current; }
 
@@ -206,6 +213,8 @@ private:
     float m_highlightTime = 25;
     bool m_enabled = false;
     int m_pressedIndex = -1;
+    // The id of the fade animation in the manager, -1 before the first fade.
+    int m_fadeId = -1;
     FEPanel3DInterfaceC *m_callback;
     FEAnimationManagerC *m_animations;
     GLTextureList *m_textures;

@@ -301,14 +301,3 @@ TEST(ExecuteRecordTest, DataSlotsAndDefaults)
     EXPECT_TRUE(mDllIfaceExecuteIOC::isExecuteIO(record.node()));
     EXPECT_FALSE(mDllIfaceExecuteIOC::isExecuteIO(mDllIfaceFileNameC(record.getINPUTDATA(), false).node()));
 }
-
-TEST(OptionPageListTest, ApplyReplacesPagesById)
-{
-    mDllIfaceOptionPageListC target(metaObjectC(mzComStringC("OPTPAGES{OPTPAGE{ID{\"a\"} V{1}} OPTPAGE{ID{\"b\"} V{2}}}"), true, false));
-    ASSERT_TRUE(target.hasNode());
-    const metaObjectC given(mzComStringC("OPTPAGES{OPTPAGE{ID{\"B\"} V{3}} OPTPAGE{ID{\"c\"} V{4}}}"), true, false);
-    target.applyPages(given);
-    const metaObjectC expected(mzComStringC("OPTPAGES{OPTPAGE{ID{\"a\"} V{1}} OPTPAGE{ID{\"B\"} V{3}} OPTPAGE{ID{\"c\"} V{4}}}"), true, false);
-    EXPECT_TRUE(metaTreeStore::treesEqual(target.node(), expected.node(), true))
-        << target.writeToString(true).qString().toStdString();
-}

@@ -24,7 +24,8 @@ public:
         PFormatCapsItem out;
         out.name = "GIC_OUT";
         out.mode = 2;
-        out.options = "OPTIONS{TRANSFEROPTPAGES{OPTPAGE{ID{\"p\"} V{\"default\"}}}}";
+        out.options = "OPTIONS{TRANSFEROPTPAGES{OPTPAGE{ID{\"p\"} OPTITEMS{OPTITEM{ID{\"v\"} TYP{\"str\"} "
+                      "VAL{\"default\"}}}}}}";
         in.outputs.append(out);
         PFormatCaps c;
         c.inputs.append(in);
@@ -33,10 +34,8 @@ public:
     int convert(mDllIfaceExecuteIOC &record) override
     {
         const QString name = mDllIfaceFileNameC(record.getINPUTDATA(), false).getNAME().qString();
-        metaObjectC pages(record.objCUSTOMDATA().objOPTIONS().objTRANSFEROPTPAGES().node(), false);
-        const QString value = metaObjStrC(metaObjectC(pages.nthChild(0), false).findChild(mzComStringC("V")), false)
-                                  .get()
-                                  .qString();
+        const QString value =
+                record.objCUSTOMDATA().objOPTIONS().objTRANSFEROPTPAGES().findPage("p").getOption("v").strValue().qString();
         if (name.isEmpty()) {
             record.setRESTEXT(mzComStringC("no input"));
             return 0;
@@ -95,8 +94,9 @@ TEST(GeomImportConversionService, ConvertsAlongThePathAndKeepsTheResultText)
     EXPECT_TRUE(execute(service, {record, QString(), "gic_in", 0, "GIC_OUT", 2}));
     EXPECT_EQ(responseText(service), "converted model.gic with default");
 
-    // Option pages given by the script replace the translator's own.
-    EXPECT_TRUE(execute(service, {record, "OPTPAGES{OPTPAGE{ID{\"P\"} V{\"mine\"}}}", "GIC_IN", 0, "GIC_OUT", 2}));
+    // Values given by the script go into the translator's own options.
+    EXPECT_TRUE(execute(service, {record, "OPTPAGES{OPTPAGE{ID{\"P\"} OPTITEMS{OPTITEM{ID{\"V\"} TYP{\"str\"} VAL{\"mine\"}}}}}",
+                                  "GIC_IN", 0, "GIC_OUT", 2}));
     EXPECT_EQ(responseText(service), "converted model.gic with mine");
 
     // A failing step: false, the translator's text.

@@ -14,17 +14,7 @@
 // Every class is a view on one node; the constructors with an integer flag
 // make a new root named by the class key, owned when the flag is set.
 
-#include "TavoGeomCore/meta/metaObjAttribute.h"
-
-// get/set/has/obj accessors of an attribute key. Reading an absent key leaves
-// an empty child behind, as the meta schemas do everywhere.
-#define MDLL_ATTR(K, Type, ArgType, View)                                                          \
-    Type get##K(int *ok = nullptr) { return View(getOrAddChild(mzComStringC(#K)), false).get(ok); } \
-    void set##K(ArgType value) { View(getOrAddChild(mzComStringC(#K)), false).set(value); }          \
-    bool has##K() const { return hasChild(mzComStringC(#K)); }                                     \
-    View obj##K() { return View(getOrAddChild(mzComStringC(#K)), false); }
-#define MDLL_ATTR_STR(K) MDLL_ATTR(K, mzComStringC, const mzComStringC &, metaObjStrC)
-#define MDLL_ATTR_INT(K) MDLL_ATTR(K, int, int, metaObjIntC)
+#include "TavoGeomCore/mdlliface/mDllIfaceOptionPageC.h"
 
 #define MDLL_ROOT_CLASS(Class, Key)                                                                \
     META_OBJECT_CONSTRUCTORS(Class, mBaseDllC)                                                     \
@@ -38,17 +28,6 @@ public:
     mBaseDllC(metaTreePtrT node, bool owns) : metaObjectC(node, owns) {}
     mBaseDllC(const metaObjectC &other, int ownOverride = -1) : metaObjectC(other, ownOverride) {}
     mBaseDllC(const mzComStringC &key, bool owns) : metaObjectC(key, owns) {}
-};
-
-// A list of option pages (OPTPAGE children, each with its identifier ID).
-class mDllIfaceOptionPageListC : public mBaseDllC
-{
-    MDLL_ROOT_CLASS(mDllIfaceOptionPageListC, "OPTPAGES")
-
-    // Every page of the other list replaces the page of the same identifier
-    // (compared ignoring case) here, or is appended as a copy when this list
-    // has none; pages of this list that the other does not name stay.
-    void applyPages(const metaObjectC &other);
 };
 
 class mDllIfaceOptionsC : public mBaseDllC

@@ -1,5 +1,7 @@
 #include "TavoOpenGL/FEPanel3DC.h"
 
+#include "TavoGui/FEAnimationManagerC.h"
+
 #include "PngTestSupport.h"
 
 #include <QLabel>
@@ -279,4 +281,57 @@ TEST(ToolTipLabel, GradientBackgroundAndBlackText)
     EXPECT_EQ(label->frameStyle(), int(QFrame::Panel | QFrame::Plain));
     EXPECT_EQ(label->palette().brush(QPalette::Active, QPalette::WindowText).color(), QColor(Qt::black));
     EXPECT_EQ(label->palette().brush(QPalette::Inactive, QPalette::Window).style(), Qt::LinearGradientPattern);
+}
+
+TEST(PanelFadeTest, FadeDrivesVisibilityToItsEndThroughTheManager)
+{
+    Owner owner;
+    GLTextureList textures;
+    FEAnimationManagerC manager;
+    FEPanel3DC panel(&owner, &manager, &textures);
+    EXPECT_EQ(panel.visibility(), 0.0f);
+
+    panel.startFade(2500, false);
+    EXPECT_EQ(owner.updates, 1);
+    EXPECT_EQ(manager.count(), 1);
+    EXPECT_TRUE(manager.advance(1000));
+    EXPECT_EQ(panel.visibility(), 0.0f);
+    EXPECT_TRUE(manager.advance(2250));
+    EXPECT_FLOAT_EQ(panel.visibility(), 0.5f);
+    EXPECT_TRUE(manager.advance(3500));
+    EXPECT_EQ(panel.visibility(), 1.0f);
+    EXPECT_EQ(manager.count(), 0);
+    EXPECT_FALSE(manager.advance(3525)); // idle: no repaint
+
+    // Fading out; a second fade replaces the one under way.
+    panel.startFade(1000, true);
+    EXPECT_TRUE(manager.advance(4000));
+    EXPECT_EQ(panel.visibility(), 1.0f);
+    panel.startFade(100, true);
+    EXPECT_EQ(manager.count(), 1);
+    manager.advance(5000);
+    manager.advance(5100);
+    EXPECT_EQ(panel.visibility(), 0.0f);
+    EXPECT_EQ(manager.count(), 0);
+}
+
+TEST(PanelFadeTest, PanelGoneOrNoManager)
+{
+    Owner owner;
+    GLTextureList textures;
+    FEAnimationManagerC manager;
+    {
+        FEPanel3DC panel(&owner, &manager, &textures);
+        panel.startFade(2500, false);
+        manager.advance(0);
+    }
+    // The panel took its fade with it: nothing writes into freed memory.
+    EXPECT_EQ(manager.count(), 0);
+    EXPECT_FALSE(manager.advance(1000));
+
+    FEPanel3DC alone(&owner, nullptr, &textures);
+    alone.startFade(2500, false);
+    EXPECT_EQ(alone.visibility(), 1.0f);
+    alone.startFade(2500, true);
+    EXPECT_EQ(alone.visibility(), 0.0f);
 }
