@@ -4,6 +4,8 @@
 #include "TavoCore/mzcom/marshal/mzComDefaultProxy.h"
 #include "TavoCore/mzcom/marshal/mzComDefaultStub.h"
 #include "TavoCore/mzcom/marshal/mzComIDispatchProxy.h"
+#include "TavoCore/mzcom/marshal/mzComQueueManager.h"
+#include "TavoCore/mzcom/marshal/mzIComCall.h"
 #include "TavoCore/mzcom/mzComDataStream.h"
 #include "TavoCore/mzcom/mzComLog.h"
 #include "TavoCore/mzcom/mzComObject.h"
@@ -631,15 +633,17 @@ unsigned mzISystemMarshallerImplC::startCall(const mzObjectId &id, const mzIIDS 
         mzComVariantArrayC results;
         return target->invoke(iid, method, in, results);
     }
-    // Calls to other threads and processes travel through the queue
-    // manager, which this build does not have yet.
-    MZCOM_LOG(s_log, mzComLogDebug,
-              QStringLiteral("no route to oid=%1, method=%2").arg(id.toText(), method.toQString()));
-    return 1;
+    mzComPtrT<mzIComCall> made;
+    if (mzComCreateObject(mzIIDS("mzIComCallC"), made) != 0 || !made)
+        return 1;
+    if (made->setInput(id, iid, method, in) != 0)
+        return 1;
+    call = made.get();
+    return mzComQueueManagerC::instance()->send(id, made);
 }
 
 unsigned mzISystemMarshallerImplC::invokeCall(const mzObjectId &id, const mzIIDS &iid, const mzComStringC &method,
-                                              const mzComVariantArrayC &in, mzComVariantArrayC &out, int)
+                                              const mzComVariantArrayC &in, mzComVariantArrayC &out, int timeout)
 {
     if (id.isLocalThread()) {
         mzComPtrC proxy;
@@ -650,14 +654,21 @@ unsigned mzISystemMarshallerImplC::invokeCall(const mzObjectId &id, const mzIIDS
             return 1;
         return invokeProxyGuarded(target.get(), iid, method, in, out);
     }
-    mzComPtrC call;
-    if (startCall(id, iid, method, in, call) != 0 || !call) {
+    mzComPtrC started;
+    if (startCall(id, iid, method, in, started) != 0 || !started) {
         logFailure(s_log, QStringLiteral("invoke async failed for oid=%1,iid=%2, method=%3")
                               .arg(id.getObjectPtr())
                               .arg(iid.toString().toQString(), method.toQString()));
         return 1;
     }
-    return 1;
+    mzComPtrT<mzIComCall> call(started);
+    if (!call || call->wait(timeout != 0 ? timeout : -1) != 0) {
+        logFailure(s_log, QStringLiteral("invoke async failed with waitabort for oid=%1,iid=%2, method=%3")
+                              .arg(id.getObjectPtr())
+                              .arg(iid.toString().toQString(), method.toQString()));
+        return 1;
+    }
+    return call->getResult(out);
 }
 
 unsigned mzISystemMarshallerImplC::invokeCall(const mzObjectId &id, const mzIIDS &iid, const mzComStringC &method,
@@ -673,14 +684,15 @@ unsigned mzISystemMarshallerImplC::invokeCallAsync(const mzObjectId &id, const m
     return startCall(id, iid, method, in, call);
 }
 
-unsigned mzISystemMarshallerImplC::setThreadFlags(int32_t)
+unsigned mzISystemMarshallerImplC::setThreadFlags(int32_t flags)
 {
+    mzComQueueManagerC::instance()->setThreadFlags(flags);
     return 0;
 }
 
 unsigned mzISystemMarshallerImplC::getThreadFlags(int32_t &out)
 {
-    out = 0;
+    out = mzComQueueManagerC::instance()->threadFlags();
     return 0;
 }
 
