@@ -1,4 +1,5 @@
 #include "mzComRoutingTestSupport.h"
+#include "runThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,25 @@ TEST(mzComIOEndPoint, DestroyedEndPointIsNoLongerAsked)
     }
     EXPECT_FALSE(mzComIOEndPoint::sendAny(kPeer, QByteArray("2")));
     EXPECT_EQ(mzComIOEndPoint::endPoints(), QList<mzComIOEndPoint *>{&keeper});
+}
+
+TEST(mzComIOEndPoint, WalksAndRegistrationsRunConcurrently)
+{
+    FakeEndPoint steady(QStringLiteral("steady"), 1);
+    steady.carry(kPeer);
+    QAtomicInt delivered;
+    runThreads(4, [&](int index) {
+        for (int i = 0; i < 200; ++i) {
+            if (index == 0) {
+                // Short-lived end points ahead of the steady one.
+                FakeEndPoint passing(QStringLiteral("passing"), 100 + i % 3);
+            } else if (mzComIOEndPoint::sendAny(kPeer, QByteArray::number(i))) {
+                delivered.fetchAndAddRelaxed(1);
+            }
+        }
+    });
+    EXPECT_EQ(delivered.loadRelaxed(), 600);
+    EXPECT_EQ(steady.sent().size(), 600);
 }
 
 TEST(mzComIOEndPoint, ChannelIsUpFromFirstCarrierToLastAndEveryEndPointIsTold)
