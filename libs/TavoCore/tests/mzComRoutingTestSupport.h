@@ -231,8 +231,14 @@ inline mzComPtrT<mzIComCall> callPtr(FakeCall *call)
     return mzComPtrT<mzIComCall>(static_cast<mzIComCall *>(call));
 }
 
-// A process id no process of the test has.
+// An object of a process on another machine, so that the channels of this
+// machine (which take every local peer) leave its packets to the fakes.
 inline mzObjectId remoteObject(int32_t processId, uint64_t object = 0x1000)
 {
-    return mzObjectId(processId, 0, object, 0);
+    return mzObjectId(processId, 0, object, 0x5eedf00d5eedULL);
+}
+
+inline mzChannelId remoteChannel(int32_t processId)
+{
+    return mzChannelId::channelOf(remoteObject(processId));
 }
