@@ -214,7 +214,8 @@ TEST_F(MarshalProxyStub, ProxyAnswersTestQueryInterfaceAndRefusesTheRest)
 
 TEST_F(MarshalProxyStub, StubsOfForeignIdsAreFoundMadeAndForgotten)
 {
-    const mzObjectId foreign = mzObjectId::make(mzComCurrentProcessId() + 3, 0, 0x99, 0);
+    const mzChannelId peer = peerChannel(3);
+    const mzObjectId foreign = mzObjectId::make(peer.number(), 0, 0x99, peer.getNodeId());
     mzComPtrC found;
     EXPECT_EQ(m->lookupStubForId(foreign, found), 1u);
     EXPECT_FALSE(found);
@@ -254,7 +255,7 @@ TEST_F(MarshalProxyStub, StubsOfForeignIdsAreFoundMadeAndForgotten)
 TEST_F(MarshalProxyStub, ChannelCloseCutsOffTheStubsOfThePeer)
 {
     const mzChannelId peer = peerChannel(11);
-    const mzObjectId foreign = mzObjectId::make(peer.number(), 0, 0x77, 0);
+    const mzObjectId foreign = mzObjectId::make(peer.number(), 0, 0x77, peer.getNodeId());
     mzComPtrC found;
     ASSERT_EQ(m->createStubForId(foreign, found), 0u);
     mzComPtrT<mzIComObjectStubEx> stub(found);

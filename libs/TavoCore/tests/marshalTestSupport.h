@@ -197,10 +197,11 @@ private:
     QStringList connectionEvents;
 };
 
-// A process on this machine that is not this one.
+// A peer process. It lives on another machine, so that nothing sent to it
+// can reach a real process of this one (tests run side by side).
 inline mzChannelId peerChannel(int offset = 1)
 {
-    return mzChannelId(mzComCurrentProcessId() + offset);
+    return mzChannelId::channelOf(mzObjectId::make(mzComCurrentProcessId() + offset, 0, 0, mzComHostHash() ^ 0x5a5a5a));
 }
 
 // One argument block for a call to target, as bytes.
