@@ -1,9 +1,11 @@
 #include "marshalTestSupport.h"
+#include "mzComRoutingTestSupport.h"
 
 #include "TavoCore/mzcom/marshal/mzComDefaultProxy.h"
 #include "TavoCore/win/minidump.h"
 #include "PConfigTestUtil.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <thread>
@@ -268,6 +270,48 @@ TEST_F(MarshalProxyStub, ChannelCloseCutsOffTheStubsOfThePeer)
     EXPECT_EQ(m->lookupStubForId(foreign, other), 1u);
     ASSERT_EQ(m->createStubForId(foreign, other), 0u);
     EXPECT_NE(other, found);
+}
+
+TEST_F(MarshalProxyStub, StubOfAnotherThreadCarriesCallsThereWithinTheirTimeout)
+{
+    RegisteredThread worker;
+    const mzObjectId there = mzObjectId::make(mzComCurrentProcessId(), worker.id(), id.getObjectPtr(), 0);
+    mzComPtrC found;
+    ASSERT_EQ(m->acquireStubForId(there, found), 0u);
+    ASSERT_NE(found.get(), target->unknownInterface());
+    mzComPtrT<mzIDispatch> dispatch(found);
+    ASSERT_TRUE(dispatch);
+
+    const mzComVariantArrayC args(QVariantList{QVariant(2), QVariant(40)});
+    mzComVariantC result;
+    mzComPtrT<mzIException> exception;
+    ASSERT_EQ(dispatch->invokeByName(mzComStringC("add"), mzComCallMethod, args, result, exception), 0u);
+    EXPECT_EQ(result.toQVariant().toInt(), 42);
+    EXPECT_EQ(target->lastThread.loadAcquire(), worker.id());
+
+    // The worker is kept busy; a call with a time-out gives up, and the
+    // time-out is used up by that one call.
+    ASSERT_EQ(dispatch->invokeByName(mzComStringC("wait"), mzComCallMethod | proxyCallAsync, mzComVariantArrayC(),
+                                     result, exception),
+              0u);
+    EXPECT_EQ(mzComSetCallTimeout(found.get(), 300), 0u);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(dispatch->invokeByName(mzComStringC("add"), mzComCallMethod, args, result, exception), 1u);
+    EXPECT_GE(clock.elapsed(), 250);
+    EXPECT_LT(clock.elapsed(), 5000);
+    target->gate.release();
+    result = mzComVariantC();
+    EXPECT_EQ(dispatch->invokeByName(mzComStringC("add"), mzComCallMethod, args, result, exception), 0u);
+    EXPECT_EQ(result.toQVariant().toInt(), 42);
+
+    // The stub of the other thread held a reference on the proxy; it goes
+    // with the stub.
+    mzComDefaultProxyC *proxyObject = dynamic_cast<mzComDefaultProxyC *>(proxyHolder.get());
+    const int32_t withStub = proxyObject->refCount();
+    dispatch.clear();
+    found.clear();
+    EXPECT_EQ(proxyObject->refCount(), withStub - 1);
 }
 
 // Run in a child: a fault inside a method fails the call and leaves the
