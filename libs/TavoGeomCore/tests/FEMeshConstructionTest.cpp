@@ -13,26 +13,6 @@ using namespace meshtest;
 
 namespace {
 
-std::string errorsOf(FEMeshPartC &part, bool checkEdgeLists = true)
-{
-    return structuralErrors(part, checkEdgeLists).join(QLatin1Char('\n')).toStdString();
-}
-
-// A flat n x n grid of unit squares in the plane z = 0, two triangles each,
-// wound counter-clockwise seen from +z.
-std::vector<Triangle> gridTriangles(int n)
-{
-    std::vector<Triangle> result;
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            const Point3D a(i, j, 0), b(i + 1, j, 0), c(i + 1, j + 1, 0), d(i, j + 1, 0);
-            result.push_back({a, b, c});
-            result.push_back({a, c, d});
-        }
-    }
-    return result;
-}
-
 // A regular octahedron, closed and wound outward.
 std::vector<Triangle> octahedronTriangles()
 {
@@ -203,7 +183,7 @@ TEST(FEMeshOptimize, FlatGridCollapsesToItsBorder)
 {
     const int n = 12;
     FEMeshPartC part;
-    addTriangles(part, gridTriangles(n));
+    addTriangles(part, sheetTriangles(n));
     part.optimize(-1);
     ASSERT_EQ(part.faceCount(), 1);
     EXPECT_EQ(part.firstFace->loopCount(), 1);
@@ -217,7 +197,7 @@ TEST(FEMeshOptimize, FlatGridCollapsesToItsBorder)
 TEST(FEMeshOptimize, TrianglesOnlyPartsAreLeftAlone)
 {
     FEMeshPartC part;
-    addTriangles(part, gridTriangles(2));
+    addTriangles(part, sheetTriangles(2));
     part.trianglesOnly = true;
     part.optimize(0.5);
     EXPECT_EQ(part.faceCount(), 8);
@@ -254,7 +234,7 @@ TEST(FEMeshDeletion, DeletingFacesKeepsTheRestSound)
     // At a border the turn around a vertex ends early; a vertex that other
     // faces still use keeps a half-edge all the same.
     FEMeshPartC grid;
-    addTriangles(grid, gridTriangles(3));
+    addTriangles(grid, sheetTriangles(3));
     for (FEMeshFaceC *f : faces(grid)) {
         if (f->id % 3 == 0)
             grid.deleteFace(f);
@@ -304,7 +284,7 @@ TEST(FEMeshCollapse, BorderEdgesAreNotCollapsed)
 {
     // A border edge has one side only.
     FEMeshPartC strip;
-    addTriangles(strip, gridTriangles(2));
+    addTriangles(strip, sheetTriangles(2));
     FEMeshEdgeC *border = nullptr;
     for (FEMeshEdgeC *e : edges(strip))
         border = e->he2 ? border : e;

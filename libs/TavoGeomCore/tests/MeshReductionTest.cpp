@@ -15,11 +15,6 @@ namespace {
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
-std::string errorsOf(FEMeshPartC &part)
-{
-    return structuralErrors(part).join(QLatin1Char('\n')).toStdString();
-}
-
 // The box [0, n]^3 with every side cut into n x n unit squares, two
 // triangles each, wound outward.
 std::vector<Triangle> gridBoxTriangles(int n)
@@ -44,20 +39,6 @@ std::vector<Triangle> gridBoxTriangles(int n)
                 result.push_back({a, b, c});
                 result.push_back({a, c, d});
             }
-        }
-    }
-    return result;
-}
-
-// A flat n x n grid of unit squares at z = 0: an open sheet.
-std::vector<Triangle> sheetTriangles(int n)
-{
-    std::vector<Triangle> result;
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            const Point3D a(i, j, 0), b(i + 1, j, 0), c(i + 1, j + 1, 0), d(i, j + 1, 0);
-            result.push_back({a, b, c});
-            result.push_back({a, c, d});
         }
     }
     return result;

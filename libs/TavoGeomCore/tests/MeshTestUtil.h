@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace meshtest {
@@ -46,6 +47,21 @@ inline std::vector<Triangle> boxTriangles(const Point3D &lo, const Point3D &hi, 
         }
         result.push_back(t1);
         result.push_back(t2);
+    }
+    return result;
+}
+
+// A flat n x n grid of unit squares in the plane z = 0 (an open sheet), two
+// triangles each, wound counter-clockwise seen from +z.
+inline std::vector<Triangle> sheetTriangles(int n)
+{
+    std::vector<Triangle> result;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const Point3D a(i, j, 0), b(i + 1, j, 0), c(i + 1, j + 1, 0), d(i, j + 1, 0);
+            result.push_back({a, b, c});
+            result.push_back({a, c, d});
+        }
     }
     return result;
 }
@@ -174,6 +190,12 @@ inline QStringList structuralErrors(FEMeshPartC &part, bool checkEdgeLists = tru
         }
     });
     return errors;
+}
+
+// The structural errors as one text, for assertion messages.
+inline std::string errorsOf(FEMeshPartC &part, bool checkEdgeLists = true)
+{
+    return structuralErrors(part, checkEdgeLists).join(QLatin1Char('\n')).toStdString();
 }
 
 // Signed volume enclosed by the part's triangle faces (divergence theorem):
