@@ -177,6 +177,17 @@ unsigned mzISystemMarshallerImplC::externalInvoke(const mzObjectId &target, cons
     return interceptor->onExternalInvoke(target, iid, method, args, result);
 }
 
+unsigned mzISystemMarshallerImplC::externalInvokeCall(const mzChannelId &channel, const mzComBinaryC &request,
+                                                      mzComBinaryC &reply)
+{
+    MZCOM_LOG(s_log, mzComLogDebug,
+              QStringLiteral("externalInvokeCall: request of %1 bytes from process %2 not readable")
+                  .arg(request.size())
+                  .arg(channel.getProcessId()));
+    reply = mzComBinaryC();
+    return 1;
+}
+
 unsigned mzISystemMarshallerImplC::registerExtInvoke(const mzIIDS &iid, mzIExtInvokeInterceptor *interceptor)
 {
     mzISystemMarshallerImplCPrivate::Interceptor keep(interceptor);

@@ -34,6 +34,9 @@ public:
     unsigned notifyConnectionEstablished(const mzChannelId &channel, const mzComStringC &url) override;
     unsigned externalInvoke(const mzObjectId &target, const mzIIDS &iid, const mzComStringC &method,
                             const mzComVariantArrayC &args) override;
+    // This build cannot read request bytes yet: every request fails with 1.
+    unsigned externalInvokeCall(const mzChannelId &channel, const mzComBinaryC &request,
+                                mzComBinaryC &reply) override;
 
     unsigned registerExtInvoke(const mzIIDS &iid, mzIExtInvokeInterceptor *interceptor) override;
     unsigned unregisterExtInvoke(const mzIIDS &iid) override;

@@ -5,6 +5,7 @@
 // and reports connections.
 
 #include "TavoCore/mzcom/marshal/mzChannelId.h"
+#include "TavoCore/mzcom/mzComBinary.h"
 #include "TavoCore/mzcom/mzComVariantArray.h"
 #include "TavoCore/mzcom/mzISystemMarshaller.h"
 
@@ -52,6 +53,11 @@ struct mzISystemMarshallerV3 : mzISystemMarshaller {
     // could be sent.
     virtual unsigned externalInvoke(const mzObjectId &target, const mzIIDS &iid, const mzComStringC &method,
                                     const mzComVariantArrayC &args) = 0;
+    // Executes a request that arrived from the channel on the calling thread.
+    // 0 with reply holding the marshalled results; any other status leaves
+    // reply empty and is the reply's result.
+    virtual unsigned externalInvokeCall(const mzChannelId &channel, const mzComBinaryC &request,
+                                        mzComBinaryC &reply) = 0;
 
 protected:
     ~mzISystemMarshallerV3() = default;
