@@ -2,6 +2,9 @@
 // Helpers of the channel tests: waiting while the test thread serves its
 // events, stopping channel threads, and a recorder of what a channel reports.
 
+#include "TavoCore/mzcom/marshal/conmgrlocal_p.h"
+#include "TavoCore/mzcom/marshal/conmgrremote_p.h"
+#include "TavoCore/mzcom/mzComThread.h"
 #include "TavoCore/mzcom/marshal/mzChannelId.h"
 
 #include <QByteArray>
@@ -10,6 +13,8 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QProcess>
+#include <QTcpServer>
 #include <QThread>
 #include <QUrl>
 
@@ -73,4 +78,94 @@ private:
         urls.append(url);
         list.append(id);
     }
+};
+
+// An IO thread of a channel that runs until the end of the scope.
+template <class IOThread>
+struct RunningChannel {
+    explicit RunningChannel(const mzChannelId &self) : id(self), thread(new IOThread(self))
+    {
+        events.watch(thread);
+        thread->start();
+    }
+    ~RunningChannel() { stop(); }
+    void stop()
+    {
+        if (thread)
+            stopThread(thread);
+        thread = nullptr;
+    }
+    // The local channel's pipe is open.
+    bool listening() { return waitUntil([this] { return thread->isListening(); }); }
+    // The remote channel's port is open.
+    bool listen(const QUrl &url)
+    {
+        bool ok = false;
+        QMetaObject::invokeMethod(thread, [&] { ok = thread->addServer(url); }, Qt::BlockingQueuedConnection);
+        return ok;
+    }
+
+    mzChannelId id;
+    IOThread *thread;
+    ChannelEvents events;
+};
+
+using LocalChannel = RunningChannel<mzComLocalIOThreadC>;
+using RemoteChannel = RunningChannel<mzComRemoteIOThreadC>;
+
+// Process numbers no real process has, so that tests running in parallel
+// never meet each other's pipes.
+inline mzChannelId fakeChannel(int k)
+{
+    return mzChannelId(-(mzComCurrentProcessId() * 16 + k));
+}
+
+inline quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// The test program run again as a peer process (mzComChannelChild.Run) in a
+// mode; it answers with lines "@<word>" on its output.
+class ChannelChild
+{
+public:
+    static constexpr const char *ModeVariable = "NPO_MZCOM_CHANNEL_CHILD";
+
+    ~ChannelChild()
+    {
+        if (m_process.state() != QProcess::NotRunning)
+            kill();
+    }
+    bool start(const QString &mode)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(ModeVariable), mode);
+        m_process.setProcessEnvironment(environment);
+        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=mzComChannelChild.Run")});
+        return m_process.waitForStarted(30000);
+    }
+    // Waits for the line "@<word>", serving the test thread's events meanwhile.
+    bool waitFor(const QByteArray &word, int timeoutMs = 30000)
+    {
+        return waitUntil(
+            [&] {
+                m_output += m_process.readAllStandardOutput();
+                return m_output.contains('@' + word + '\n') || m_process.state() == QProcess::NotRunning;
+            },
+            timeoutMs)
+            && m_output.contains('@' + word + '\n');
+    }
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(30000);
+    }
+    int32_t processId() const { return int32_t(m_process.processId()); }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
 };

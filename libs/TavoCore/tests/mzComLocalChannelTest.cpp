@@ -19,38 +19,10 @@
 
 namespace {
 
-// Process numbers no real process has, so that tests running in parallel
-// never meet each other's pipes.
-mzChannelId fakeChannel(int k)
-{
-    return mzChannelId(-(mzComCurrentProcessId() * 16 + k));
-}
-
 QString uniquePipeName(const char *what)
 {
     return QStringLiteral("npo-test-%1-%2").arg(mzComCurrentProcessId()).arg(QLatin1String(what));
 }
-
-// A local IO thread that runs until the end of the scope.
-struct LocalChannel {
-    explicit LocalChannel(const mzChannelId &self) : id(self), thread(new mzComLocalIOThreadC(self))
-    {
-        events.watch(thread);
-        thread->start();
-    }
-    ~LocalChannel() { stop(); }
-    void stop()
-    {
-        if (thread)
-            stopThread(thread);
-        thread = nullptr;
-    }
-    bool listening() { return waitUntil([this] { return thread->isListening(); }); }
-
-    mzChannelId id;
-    mzComLocalIOThreadC *thread;
-    ChannelEvents events;
-};
 
 } // namespace
 
@@ -238,75 +210,7 @@ TEST(mzComLocalChannel, BadPeersAreCutOff)
     EXPECT_EQ(b.events.packets[1], qMakePair(a.id, QByteArray("fine")));
 }
 
-// ---------------------------------------------------------------------------
-// Across two processes: the test program runs itself again as an echo peer.
-
-namespace {
-
-const char kChildVariable[] = "NPO_MZCOM_CHANNEL_CHILD";
-
-class ChannelChild
-{
-public:
-    ~ChannelChild()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-    bool start(const QByteArray &mode)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QLatin1String(kChildVariable), QString::fromLatin1(mode));
-        m_process.setProcessEnvironment(environment);
-        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=mzComChannelChild.Run")});
-        return m_process.waitForStarted(30000);
-    }
-    // Waits for a line "@<word>" on the child's output.
-    bool waitFor(const QByteArray &word, int timeoutMs = 30000)
-    {
-        QDeadlineTimer deadline(timeoutMs);
-        while (!m_output.contains('@' + word + '\n')) {
-            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
-                return false;
-            m_process.waitForReadyRead(50);
-            m_output += m_process.readAllStandardOutput();
-            QCoreApplication::processEvents();
-        }
-        return true;
-    }
-    void kill()
-    {
-        m_process.kill();
-        m_process.waitForFinished(30000);
-    }
-    int32_t processId() const { return int32_t(m_process.processId()); }
-
-private:
-    QProcess m_process;
-    QByteArray m_output;
-};
-
-} // namespace
-
-// The child's side: echoes every packet to its sender with "echo:" in front.
-TEST(mzComChannelChild, Run)
-{
-    const QByteArray mode = qgetenv(kChildVariable);
-    if (mode.isEmpty())
-        GTEST_SKIP() << "runs only as the child of a test";
-    ASSERT_EQ(mode, QByteArray("local-echo"));
-    LocalChannel channel(mzChannelId::current());
-    QObject::connect(channel.thread, &mzComLocalIOThreadC::packetArrived, channel.thread,
-                     [&channel](const mzChannelId &from, const QByteArray &data) {
-                         channel.thread->sendPacket(from, "echo:" + data);
-                     });
-    ASSERT_TRUE(channel.listening());
-    std::cout << "@listening" << std::endl;
-    waitUntil([&] { return !channel.events.closed.isEmpty(); }, 60000);
-}
-
+// Across two processes: the child echoes every packet.
 TEST(mzComLocalChannel, TwoProcesses)
 {
     ChannelChild child;

@@ -12,48 +12,10 @@
 
 namespace {
 
-mzChannelId fakeChannel(int k)
-{
-    return mzChannelId(-(mzComCurrentProcessId() * 16 + k));
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 QUrl localUrl(quint16 port)
 {
     return QUrl(QStringLiteral("mzcom://127.0.0.1:%1").arg(port));
 }
-
-// A remote IO thread that runs until the end of the scope.
-struct RemoteChannel {
-    explicit RemoteChannel(const mzChannelId &self) : id(self), thread(new mzComRemoteIOThreadC(self))
-    {
-        events.watch(thread);
-        thread->start();
-    }
-    ~RemoteChannel() { stop(); }
-    void stop()
-    {
-        if (thread)
-            stopThread(thread);
-        thread = nullptr;
-    }
-    bool listen(const QUrl &url)
-    {
-        bool ok = false;
-        QMetaObject::invokeMethod(thread, [&] { ok = thread->addServer(url); }, Qt::BlockingQueuedConnection);
-        return ok;
-    }
-
-    mzChannelId id;
-    mzComRemoteIOThreadC *thread;
-    ChannelEvents events;
-};
 
 } // namespace
 

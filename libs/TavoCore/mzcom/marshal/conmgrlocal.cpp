@@ -1,3 +1,4 @@
+#include "TavoCore/mzcom/marshal/conmgrlocal.h"
 #include "TavoCore/mzcom/marshal/conmgrlocal_p.h"
 
 #include "TavoCore/mzcom/marshal/qwinpipedevice.h"
@@ -333,4 +334,104 @@ void mzComLocalIOThreadC::run()
     // The owner deletes this object from its own thread once the thread ended.
     moveToThread(nullptr);
     m_registry.moveToThread(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// mzComLocalIOEventThreadC
+
+mzComLocalIOEventThreadC::mzComLocalIOEventThreadC(mzComIOEndPoint *endPoint) : m_endPoint(endPoint)
+{
+    moveToThread(this);
+}
+
+QUrl mzComLocalIOEventThreadC::peerUrl(const mzChannelId &id)
+{
+    return QUrl(QStringLiteral("lcom://localhost:%1").arg(id.number()));
+}
+
+void mzComLocalIOEventThreadC::packetArrived(const mzChannelId &id, const QByteArray &data)
+{
+    MZCOM_LOG(s_packetLog, mzComLogDebug, QStringLiteral("packetArrived: ") + sizeText(id, data));
+    mzComIOEndPoint::notifyPacketArrived(id, data);
+}
+
+void mzComLocalIOEventThreadC::connectionEstablished(const mzChannelId &id)
+{
+    mzComIOEndPoint::notifyConnectionEstablished(m_endPoint, peerUrl(id), id);
+}
+
+void mzComLocalIOEventThreadC::connectionFailed(const mzChannelId &id)
+{
+    mzComIOEndPoint::notifyConnectionFailed(peerUrl(id), id);
+}
+
+void mzComLocalIOEventThreadC::connectionClosed(const mzChannelId &id)
+{
+    mzComIOEndPoint::notifyConnectionClosed(m_endPoint, peerUrl(id), id);
+}
+
+void mzComLocalIOEventThreadC::run()
+{
+    exec();
+    // Its owner deletes it from another thread once it ended.
+    moveToThread(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// mzComLocalCommunicationC
+
+mzComLocalCommunicationC::mzComLocalCommunicationC() : mzComChannelEndPoint(1000) {}
+
+bool mzComLocalCommunicationC::connectTo(const QUrl &url, bool flag)
+{
+    Q_UNUSED(url)
+    Q_UNUSED(flag)
+    return false;
+}
+
+bool mzComLocalCommunicationC::connectAndWait(const QUrl &url, mzChannelId &channel, int timeoutMs, bool flag)
+{
+    Q_UNUSED(url)
+    Q_UNUSED(channel)
+    Q_UNUSED(timeoutMs)
+    Q_UNUSED(flag)
+    return false;
+}
+
+bool mzComLocalCommunicationC::listenOn(const QUrl &url)
+{
+    Q_UNUSED(url)
+    return false;
+}
+
+bool mzComLocalCommunicationC::sendPacket(const mzChannelId &channel, const QByteArray &packet)
+{
+    // Packets for other machines are left to the next end point.
+    if (!channel.isLocalHost())
+        return false;
+    start();
+    PRecursiveMutexLocker guard(&mutex());
+    auto *ioThread = static_cast<mzComLocalIOThreadC *>(runningIOThread());
+    if (!ioThread)
+        return false;
+    MZCOM_LOG(s_packetLog, mzComLogDebug, QStringLiteral("send Packet: ") + sizeText(channel, packet));
+    ioThread->sendPacket(channel, packet);
+    return true;
+}
+
+void mzComLocalCommunicationC::makeThreads(QThread *&ioThread, QThread *&eventThread)
+{
+    auto *io = new mzComLocalIOThreadC;
+    auto *event = new mzComLocalIOEventThreadC(this);
+    // Packets queue up for the event thread in arrival order; connection
+    // events are handled on the IO thread before it goes on.
+    connect(io, &mzComLocalIOThreadC::packetArrived, event, &mzComLocalIOEventThreadC::packetArrived);
+    connect(io, &mzComLocalIOThreadC::connectionEstablished, event, &mzComLocalIOEventThreadC::connectionEstablished,
+            Qt::DirectConnection);
+    connect(io, &mzComLocalIOThreadC::connectionFailed, event, &mzComLocalIOEventThreadC::connectionFailed,
+            Qt::DirectConnection);
+    connect(io, &mzComLocalIOThreadC::connectionClosed, event, &mzComLocalIOEventThreadC::connectionClosed,
+            Qt::DirectConnection);
+    ioThread = io;
+    eventThread = event;
 }

@@ -16,6 +16,7 @@
 #include <QPair>
 #include <QSet>
 #include <QThread>
+#include <QUrl>
 
 class QWinPipeSocket;
 class QWinPipeServer;
@@ -137,4 +138,31 @@ private:
     bool m_writeScheduled = false;
     bool m_quitting = false;
     QAtomicInt m_listening;
+};
+
+class mzComIOEndPoint;
+
+// Hands what the IO thread reports to the end-point registry: packets on this
+// thread, connection events on the IO thread itself (direct connections), so
+// that they are handled before the IO thread reads or writes anything more.
+class mzComLocalIOEventThreadC : public QThread
+{
+    Q_OBJECT
+public:
+    explicit mzComLocalIOEventThreadC(mzComIOEndPoint *endPoint);
+
+    // "lcom://localhost:<process number>", the URL under which a local peer is reported.
+    static QUrl peerUrl(const mzChannelId &id);
+
+public slots:
+    void packetArrived(const mzChannelId &id, const QByteArray &data);
+    void connectionEstablished(const mzChannelId &id);
+    void connectionFailed(const mzChannelId &id);
+    void connectionClosed(const mzChannelId &id);
+
+protected:
+    void run() override;
+
+private:
+    mzComIOEndPoint *m_endPoint;
 };

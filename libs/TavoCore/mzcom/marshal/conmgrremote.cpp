@@ -1,4 +1,7 @@
+#include "TavoCore/mzcom/marshal/conmgrremote.h"
 #include "TavoCore/mzcom/marshal/conmgrremote_p.h"
+
+#include "TavoCore/qt/PRecursiveMutex.h"
 
 #include "TavoCore/mzcom/mzComLog.h"
 
@@ -318,6 +321,8 @@ mzComWaiter::mzComWaiter(mzComRemoteIOThreadC *ioThread, const QUrl &url, mzChan
             Qt::QueuedConnection);
     connect(ioThread, &mzComRemoteIOThreadC::connectionFailed, this, &mzComWaiter::failed, Qt::QueuedConnection);
     connect(ioThread, &mzComRemoteIOThreadC::connectionClosed, this, &mzComWaiter::closed, Qt::QueuedConnection);
+    // A channel stopped meanwhile reports nothing more.
+    connect(ioThread, &QThread::finished, this, &mzComWaiter::timeout, Qt::QueuedConnection);
 }
 
 bool mzComWaiter::wait()
@@ -362,4 +367,114 @@ void mzComWaiter::finish(bool ok)
     m_done = true;
     m_ok = ok;
     exit(0);
+}
+
+// ---------------------------------------------------------------------------
+// mzComRemoteIOEventThreadC
+
+mzComRemoteIOEventThreadC::mzComRemoteIOEventThreadC(mzComIOEndPoint *endPoint) : m_endPoint(endPoint)
+{
+    moveToThread(this);
+}
+
+void mzComRemoteIOEventThreadC::packetArrived(const mzChannelId &id, const QByteArray &data)
+{
+    mzComIOEndPoint::notifyPacketArrived(id, data);
+}
+
+void mzComRemoteIOEventThreadC::connectionEstablished(const QUrl &url, const mzChannelId &id)
+{
+    mzComIOEndPoint::notifyConnectionEstablished(m_endPoint, url, id);
+}
+
+void mzComRemoteIOEventThreadC::connectionFailed(const QUrl &url)
+{
+    mzComIOEndPoint::notifyConnectionFailed(url, mzChannelId());
+}
+
+void mzComRemoteIOEventThreadC::connectionClosed(const QUrl &url, const mzChannelId &id)
+{
+    mzComIOEndPoint::notifyConnectionClosed(m_endPoint, url, id);
+}
+
+void mzComRemoteIOEventThreadC::run()
+{
+    exec();
+    // Its owner deletes it from another thread once it ended.
+    moveToThread(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// mzComRemoteCommunicationC
+
+namespace {
+bool isChannelUrl(const QUrl &url)
+{
+    return url.scheme() == QLatin1String("mzcom") && !url.host().isEmpty() && url.port() > 0;
+}
+} // namespace
+
+mzComRemoteCommunicationC::mzComRemoteCommunicationC() : mzComChannelEndPoint(0) {}
+
+template <class Work>
+bool mzComRemoteCommunicationC::withIOThread(const QUrl &url, Work work)
+{
+    if (!isChannelUrl(url))
+        return false;
+    start();
+    PRecursiveMutexLocker guard(&mutex());
+    auto *ioThread = static_cast<mzComRemoteIOThreadC *>(runningIOThread());
+    return ioThread && work(ioThread, guard);
+}
+
+bool mzComRemoteCommunicationC::connectTo(const QUrl &url, bool flag)
+{
+    return withIOThread(url, [&](mzComRemoteIOThreadC *ioThread, PRecursiveMutexLocker &) {
+        ioThread->requestConnection(url, flag);
+        return true;
+    });
+}
+
+bool mzComRemoteCommunicationC::connectAndWait(const QUrl &url, mzChannelId &channel, int timeoutMs, bool flag)
+{
+    return withIOThread(url, [&](mzComRemoteIOThreadC *ioThread, PRecursiveMutexLocker &guard) {
+        if (ioThread->peerOf(url, channel)) {
+            if (flag)
+                ioThread->requestConnection(url, true);
+            return true;
+        }
+        mzComWaiter waiter(ioThread, url, &channel, timeoutMs);
+        ioThread->requestConnection(url, flag);
+        // The wait serves other work of this thread, which may stop the
+        // channel; the waiter hears of that.
+        guard.unlock();
+        return waiter.wait();
+    });
+}
+
+bool mzComRemoteCommunicationC::listenOn(const QUrl &url)
+{
+    return withIOThread(url, [&](mzComRemoteIOThreadC *ioThread, PRecursiveMutexLocker &) {
+        QMetaObject::invokeMethod(ioThread, [ioThread, url] { ioThread->addServer(url); }, Qt::QueuedConnection);
+        return true;
+    });
+}
+
+bool mzComRemoteCommunicationC::sendPacket(const mzChannelId &channel, const QByteArray &packet)
+{
+    PRecursiveMutexLocker guard(&mutex());
+    auto *ioThread = static_cast<mzComRemoteIOThreadC *>(runningIOThread());
+    return ioThread && ioThread->sendPacket(channel, packet);
+}
+
+void mzComRemoteCommunicationC::makeThreads(QThread *&ioThread, QThread *&eventThread)
+{
+    auto *io = new mzComRemoteIOThreadC;
+    auto *event = new mzComRemoteIOEventThreadC(this);
+    connect(io, &mzComRemoteIOThreadC::packetArrived, event, &mzComRemoteIOEventThreadC::packetArrived);
+    connect(io, &mzComRemoteIOThreadC::connectionEstablished, event, &mzComRemoteIOEventThreadC::connectionEstablished);
+    connect(io, &mzComRemoteIOThreadC::connectionFailed, event, &mzComRemoteIOEventThreadC::connectionFailed);
+    connect(io, &mzComRemoteIOThreadC::connectionClosed, event, &mzComRemoteIOEventThreadC::connectionClosed);
+    ioThread = io;
+    eventThread = event;
 }

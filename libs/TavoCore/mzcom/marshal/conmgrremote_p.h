@@ -154,3 +154,25 @@ private:
     bool m_ok = false;
     bool m_done = false;
 };
+
+class mzComIOEndPoint;
+
+// Hands what the IO thread reports to the end-point registry, on this thread.
+class mzComRemoteIOEventThreadC : public QThread
+{
+    Q_OBJECT
+public:
+    explicit mzComRemoteIOEventThreadC(mzComIOEndPoint *endPoint);
+
+public slots:
+    void packetArrived(const mzChannelId &id, const QByteArray &data);
+    void connectionEstablished(const QUrl &url, const mzChannelId &id);
+    void connectionFailed(const QUrl &url);
+    void connectionClosed(const QUrl &url, const mzChannelId &id);
+
+protected:
+    void run() override;
+
+private:
+    mzComIOEndPoint *m_endPoint;
+};
