@@ -1,11 +1,30 @@
 #include "TavoGeomCore/asskernel/AssItemC.h"
 
+#include "TavoGeomCore/asskernel/AssConnectionPointC.h"
+
 AssItemC::AssItemC(AssMainC *main, AssItemC *parent, const QString &displayName, const QString &itemName)
     : m_main(main), m_parent(parent), m_displayName(displayName), m_itemName(itemName)
 {
 }
 
-AssItemC::~AssItemC() = default;
+AssItemC::~AssItemC()
+{
+    qDeleteAll(m_connectionPoints);
+}
+
+void AssItemC::addConnectionPoint(AssConnectionPointC *point)
+{
+    if (point)
+        m_connectionPoints.append(point);
+}
+
+AssConnectionPointC *AssItemC::findConnectionPoint(const QString &name) const
+{
+    for (AssConnectionPointC *point : m_connectionPoints)
+        if (point->name() == name)
+            return point;
+    return nullptr;
+}
 
 bool AssItemC::isDummyPart() const
 {

@@ -7,7 +7,27 @@
 #include <QList>
 #include <QString>
 
+class AssConnectionPointC;
 class AssMainC;
+
+// A mate that an assembly declares between two connection points of its
+// members.
+struct AssConnectionPairS {
+    AssConnectionPointC *first = nullptr;
+    AssConnectionPointC *second = nullptr;
+};
+
+// A constraint between two connection points: which degrees of freedom it
+// binds (kind bits), its value and, when free, its current free value.
+struct AssConstraintS {
+    enum KindBits { TransZ = 1, Tilt = 2, Swivel = 4, RotateZ = 8 };
+    AssConnectionPointC *first = nullptr;
+    AssConnectionPointC *second = nullptr;
+    int kindBits = 0;
+    double value = 0.0;
+    double freeValue = 0.0;
+    bool free = false;
+};
 
 class AssItemC
 {
@@ -81,6 +101,25 @@ public:
     // meta export then writes the part alone).
     bool onePartFlag() const { return m_onePart; }
     void setOnePartFlag(bool onePart) { m_onePart = onePart; }
+    // The definition consists of several solids.
+    bool multiSolidFlag() const { return m_multiSolid; }
+    void setMultiSolidFlag(bool multiSolid) { m_multiSolid = multiSolid; }
+
+    // Descriptive texts of the definition file.
+    const QString &description() const { return m_description; }
+    void setDescription(const QString &text) { m_description = text; }
+    const QString &changeDate() const { return m_changeDate; }
+    void setChangeDate(const QString &text) { m_changeDate = text; }
+    const QString &author() const { return m_author; }
+    void setAuthor(const QString &text) { m_author = text; }
+    const QString &company() const { return m_company; }
+    void setCompany(const QString &text) { m_company = text; }
+
+    // The connection points of the definition, owned by it, in file order.
+    const QList<AssConnectionPointC *> &connectionPoints() const { return m_connectionPoints; }
+    // Takes ownership.
+    void addConnectionPoint(AssConnectionPointC *point);
+    AssConnectionPointC *findConnectionPoint(const QString &name) const;
 
 private:
     AssMainC *m_main;
@@ -100,6 +139,12 @@ private:
     bool m_dummy = false;
     bool m_naming = false;
     bool m_onePart = false;
+    bool m_multiSolid = false;
+    QString m_description;
+    QString m_changeDate;
+    QString m_author;
+    QString m_company;
+    QList<AssConnectionPointC *> m_connectionPoints;
 };
 
 // The assembly family: items that hold child items.
@@ -124,10 +169,18 @@ public:
     // The path when it names an existing file, else an empty path.
     virtual PPathName resolveFile(const PPathName &path) const;
 
+    // Mates declared between members' connection points.
+    const QList<AssConnectionPairS> &connectionPairs() const { return m_connectionPairs; }
+    void addConnectionPair(const AssConnectionPairS &pair) { m_connectionPairs.append(pair); }
+    const QList<AssConstraintS> &constraints() const { return m_constraints; }
+    void addConstraint(const AssConstraintS &constraint) { m_constraints.append(constraint); }
+
 protected:
     // For the kinds that own their children: deletes them, first to last.
     void deleteChildren();
 
 private:
     QList<AssItemC *> m_children;
+    QList<AssConnectionPairS> m_connectionPairs;
+    QList<AssConstraintS> m_constraints;
 };

@@ -1,9 +1,16 @@
 #include "TavoGeomCore/asskernel/AssMainC.h"
 
 #include "TavoGeomCore/asskernel/AssPoolC.h"
+#include "TavoGeomCore/asskernel/AssPoolItemC.h"
+#include "TavoGeomCore/asskernel/MetaExportTreeItemIterator.h"
+#include "TavoGeomCore/indextree/IndexTreeC.h"
+#include "TavoGeomCore/schema/m3dAsm.h"
+#include "TavoGeomCore/schema/m3dPart.h"
+#include "TavoGeomCore/tavotab/TavoTab.h"
 
 #include "TavoCore/mzcom/mzComResolver.h"
 #include "TavoCore/qt/PConfig.h"
+#include "TavoCore/qt/PMessage.h"
 
 class AssMainCPrivate
 {
@@ -20,6 +27,14 @@ public:
     bool exportSubAssemblyStructure = false;
     bool removeUnusedDummyParts = false;
     bool removeEmptySubAssemblies = false;
+    AssRefItemC *rootReference = nullptr;
+    PRefPtr<TavoTab> assemblyTable;
+    bool trace = false;
+    bool mates = true;
+    bool singlePartTexts = false;
+    QStringList exportLanguages;
+    PRefPtr<IndexTreeC> classSystemSource;
+    PRefPtr<PRefObject> classificationFilter;
 };
 
 AssMainC::AssMainC(const QString &language, QObject *parent)
@@ -113,4 +128,136 @@ void AssMainC::readExportSettings(const QString &fileName)
     d->exportSubAssemblyStructure = setting("ExportSubAssemblyStructure");
     d->removeUnusedDummyParts = setting("RemoveUnusedDummyParts");
     d->removeEmptySubAssemblies = setting("RemoveEmptySubAssemblies");
+}
+
+AssRefItemC *AssMainC::rootReference() const
+{
+    return d->rootReference;
+}
+
+void AssMainC::setRootReference(AssRefItemC *reference)
+{
+    d->rootReference = reference;
+}
+
+PRefPtr<TavoTab> AssMainC::assemblyTable() const
+{
+    return d->assemblyTable;
+}
+
+void AssMainC::setAssemblyTable(const PRefPtr<TavoTab> &table)
+{
+    d->assemblyTable = table;
+}
+
+bool AssMainC::isAssemblyTableLoaded() const
+{
+    return bool(d->assemblyTable);
+}
+
+PRefPtr<TavoTab> AssMainC::getRootTable() const
+{
+    if (d->assemblyTable)
+        return d->assemblyTable;
+    const AssPoolItemC *item = d->rootReference ? d->rootReference->poolItem() : nullptr;
+    return item ? item->table() : PRefPtr<TavoTab>();
+}
+
+bool AssMainC::hasRootTable() const
+{
+    if (d->assemblyTable)
+        return true;
+    const AssPoolItemC *item = d->rootReference ? d->rootReference->poolItem() : nullptr;
+    return item && item->isTableLoaded();
+}
+
+bool AssMainC::traceEnabled() const
+{
+    return d->trace;
+}
+
+void AssMainC::setTraceEnabled(bool on)
+{
+    d->trace = on;
+}
+
+void AssMainC::traceOutput(const QString &text) const
+{
+    if (d->trace)
+        showError(text);
+}
+
+bool AssMainC::useAssemblyTableForSinglePartAssembly() const
+{
+    return d->singlePartTexts;
+}
+
+void AssMainC::setUseAssemblyTableForSinglePartAssembly(bool on)
+{
+    d->singlePartTexts = on;
+}
+
+bool AssMainC::exportMates() const
+{
+    return d->mates;
+}
+
+void AssMainC::setExportMates(bool on)
+{
+    d->mates = on;
+}
+
+QStringList AssMainC::exportLanguages() const
+{
+    return d->exportLanguages;
+}
+
+void AssMainC::setExportLanguages(const QStringList &languages)
+{
+    d->exportLanguages = languages;
+}
+
+PRefPtr<IndexTreeC> AssMainC::classSystemSource() const
+{
+    return d->classSystemSource;
+}
+
+void AssMainC::setClassSystemSource(const PRefPtr<IndexTreeC> &source)
+{
+    d->classSystemSource = source;
+}
+
+PRefPtr<PRefObject> AssMainC::classificationFilter() const
+{
+    return d->classificationFilter;
+}
+
+void AssMainC::setClassificationFilter(const PRefPtr<PRefObject> &filter)
+{
+    d->classificationFilter = filter;
+}
+
+metaTreePtrT AssMainC::exportMeta(const QHash<QString, QString> &options)
+{
+    AssRefItemC *root = d->rootReference;
+    if (!root)
+        return nullptr;
+    MetaExportTreeItemIterator exporter(root, this, options);
+    exporter.setClassSystemSource(d->classSystemSource);
+    exporter.setClassificationFilter(d->classificationFilter);
+    exporter.loadCalculatedClassValues();
+    exporter.exportTree();
+    metaTreePtrT tree = exporter.takeResult();
+    if (!tree)
+        return nullptr;
+    // A document without a single part (everything hidden, dummies only)
+    // is no export.
+    const bool empty = metaTreeStore::nameEquals(tree, m3dAsmC::classKey().qString())
+            ? m3dAsmC(tree, false).collectPartNodes().isEmpty()
+            : m3dPartC(tree, false).collectPartNodes().isEmpty();
+    if (empty) {
+        metaTreeStore::freeNode(tree);
+        return nullptr;
+    }
+    return tree;
 }

@@ -4,13 +4,19 @@
 // references of the assembly share.
 
 #include "TavoCore/qt/PColor.h"
+#include "TavoCore/qt/reference.h"
+#include "TavoGeomCore/meta/metaTreeNode.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class AssPoolC;
 class AssRefItemC;
 class AssMainCPrivate;
+class IndexTreeC;
+class TavoTab;
 
 class AssMainC : public QObject
 {
@@ -47,6 +53,51 @@ public:
     // Reads the three settings from a setup file of that form; a missing
     // file or key leaves the setting false.
     void readExportSettings(const QString &fileName);
+
+    // The reference at the top of the loaded tree, or null. The loader that
+    // built the tree keeps it; it must outlive its use here.
+    AssRefItemC *rootReference() const;
+    void setRootReference(AssRefItemC *reference);
+
+    // The table of an assembly-table project; null when no such project is
+    // loaded.
+    PRefPtr<TavoTab> assemblyTable() const;
+    void setAssemblyTable(const PRefPtr<TavoTab> &table);
+    bool isAssemblyTableLoaded() const;
+    // The table of what is loaded: the assembly table, else the root
+    // reference's part table; null when there is none.
+    PRefPtr<TavoTab> getRootTable() const;
+    // An assembly-table project is loaded, or the root reference's pool
+    // item has its table; false without a root.
+    bool hasRootTable() const;
+
+    // Trace lines of the walks are shown (through the core's error
+    // function) only while the switch is on; off at construction.
+    bool traceEnabled() const;
+    void setTraceEnabled(bool on);
+    void traceOutput(const QString &text) const;
+    // A one-part assembly of an assembly table describes its part with the
+    // assembly's texts; off at construction.
+    bool useAssemblyTableForSinglePartAssembly() const;
+    void setUseAssemblyTableForSinglePartAssembly(bool on);
+    // Mates are exported only while the switch is on; on at construction.
+    bool exportMates() const;
+    void setExportMates(bool on);
+    // The languages the meta export writes language-specific attributes
+    // for, besides "default".
+    QStringList exportLanguages() const;
+    void setExportLanguages(const QStringList &languages);
+
+    // The catalog in which the meta export looks class systems up, and the
+    // object that decides whether a classification entry is dropped.
+    PRefPtr<IndexTreeC> classSystemSource() const;
+    void setClassSystemSource(const PRefPtr<IndexTreeC> &source);
+    PRefPtr<PRefObject> classificationFilter() const;
+    void setClassificationFilter(const PRefPtr<PRefObject> &filter);
+
+    // The loaded tree as an m3d document tree, owned by the caller; null
+    // when nothing is loaded or the export holds no part.
+    metaTreePtrT exportMeta(const QHash<QString, QString> &options);
 
 Q_SIGNALS:
     void projectLoaded();

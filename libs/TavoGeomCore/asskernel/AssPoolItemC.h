@@ -44,6 +44,10 @@ public:
     // False only when a table is loaded and has no current line.
     virtual bool hasValidLine() const { return true; }
     bool isLoaded() const { return m_loaded; }
+    // Whether the part shows the connection point of the name; pool items
+    // whose part has a feature history hide the points of features that are
+    // absent, hidden or left out at the current detail level.
+    virtual bool showsConnectionPoint(const QString &) const { return true; }
     // The text that names the definition and its current state.
     virtual QString getIdentity() const;
 

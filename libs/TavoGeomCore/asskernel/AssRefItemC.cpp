@@ -1,9 +1,13 @@
 #include "TavoGeomCore/asskernel/AssRefItemC.h"
 
+#include "TavoGeomCore/asskernel/AssConnectionPointC.h"
+#include "TavoGeomCore/asskernel/AssItemC.h"
 #include "TavoGeomCore/asskernel/AssMainC.h"
 #include "TavoGeomCore/asskernel/AssPoolC.h"
 #include "TavoGeomCore/asskernel/AssPoolItemC.h"
+#include "TavoGeomCore/asskernel/AssRefConnectionPointC.h"
 #include "TavoGeomCore/asskernel/AssRefToolBodyC.h"
+#include "TavoGeomCore/schema/mRCClass.h"
 
 #include <atomic>
 
@@ -18,10 +22,19 @@ AssRefItemC::AssRefItemC(AssItemC *definition, AssRuleC *rule, AssRefConnectionP
       m_main(main),
       m_refId(nextReferenceId())
 {
+    if (m_definition) {
+        m_connectionPoints.reserve(m_definition->connectionPoints().size());
+        for (AssConnectionPointC *point : m_definition->connectionPoints())
+            m_connectionPoints.append(new AssRefConnectionPointC(this, point));
+    }
 }
 
 AssRefItemC::~AssRefItemC()
 {
+    // Whoever inserted the reference at the point listed it there.
+    if (m_attachPoint)
+        m_attachPoint->removeInsertedReference(this);
+    qDeleteAll(m_connectionPoints);
     qDeleteAll(m_toolBodies);
     if (m_poolItem) {
         m_poolItem->removeUser();
@@ -102,6 +115,26 @@ void AssRefItemC::setPlacementCount(int count)
 const QList<matrixC4x4> &AssRefItemC::getPlacementList(bool current) const
 {
     return current || !m_useSavedPlacements ? m_placements : m_savedPlacements;
+}
+
+AssRefConnectionPointC *AssRefItemC::findConnectionPoint(const QString &name) const
+{
+    for (AssRefConnectionPointC *point : m_connectionPoints)
+        if (point->definition() && point->definition()->name() == name)
+            return point;
+    return nullptr;
+}
+
+void AssRefItemC::setClassInstances(std::unique_ptr<mRCClassInstanceListC> instances)
+{
+    m_classInstances = std::move(instances);
+}
+
+double AssRefItemC::evaluateInParentScope(const QString &text) const
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? value : 0.0;
 }
 
 QString AssRefItemC::getNN(bool translate) const

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class AssItemC;
 class AssMainC;
 class AssMainCommunicationI;
@@ -15,6 +17,7 @@ class AssPoolItemC;
 class AssRuleC;
 class AssRefConnectionPointC;
 class AssRefToolBodyC;
+class mRCClassInstanceListC;
 
 // Every node of the reference tree.
 class AssRefBaseC
@@ -93,6 +96,28 @@ public:
     AssRefToolBodyC *link() const { return m_link; }
     void setLink(AssRefToolBodyC *toolBody) { m_link = toolBody; }
 
+    // The placed connection points, one per connection point of the
+    // definition, owned by the reference.
+    int connectionPointCount() const { return int(m_connectionPoints.size()); }
+    AssRefConnectionPointC *connectionPointAt(int index) const { return m_connectionPoints.at(index); }
+    const QList<AssRefConnectionPointC *> &connectionPoints() const { return m_connectionPoints; }
+    // The point whose definition has the name, or null.
+    AssRefConnectionPointC *findConnectionPoint(const QString &name) const;
+    // Called by the point this reference is attached at when it dies.
+    void detachFromPoint() { m_attachPoint = nullptr; }
+
+    // The class instances of the reference (an "RCCINSLST" list), null
+    // when it has none.
+    mRCClassInstanceListC *classInstances() const { return m_classInstances.get(); }
+    void setClassInstances(std::unique_ptr<mRCClassInstanceListC> instances);
+
+    // A formula of the reference's placement as a number, in the variables
+    // of the level it is placed in: the parent of the reference it is
+    // attached to, else its own parent. A text that is no valid formula
+    // gives 0. Only plain numbers are formulas here until the part
+    // variables can be parsed.
+    virtual double evaluateInParentScope(const QString &text) const;
+
     // The table's NN header text of the pool item.
     QString getNN(bool translate) const;
     // The table's NT text of the pool item; empty while it has no table.
@@ -122,6 +147,8 @@ private:
     AssPoolItemC *m_poolItem = nullptr;
     QList<AssRefToolBodyC *> m_toolBodies;
     AssRefToolBodyC *m_link = nullptr;
+    QList<AssRefConnectionPointC *> m_connectionPoints;
+    std::unique_ptr<mRCClassInstanceListC> m_classInstances;
 };
 
 // The assembly-like references: they hold their child references, which

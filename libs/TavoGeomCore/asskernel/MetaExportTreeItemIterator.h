@@ -17,6 +17,7 @@
 #include "TavoGeomCore/schema/MetaExportTableVariables.h"
 #include "TavoGeomCore/schema/m3dAsm.h"
 #include "TavoGeomCore/schema/m3dPart.h"
+#include "TavoGeomCore/tavotab/TavoTab.h"
 
 #include <QHash>
 #include <QList>
@@ -65,17 +66,30 @@ public:
     // sub-assembly's own signature, else the number text), a blank and the
     // text of the last child whose definition carries the naming flag.
     static QString groupSignature(const AssRefItemC *assembly);
-    // A dummy part that places nothing: no linked entries apart from one
-    // place and a rule whose four placement formulas all give 0. Formulas
-    // are read as plain numbers here; a text that is not a number counts
-    // as non-zero, so such a part is kept.
+    // A dummy part that places nothing: a seat of exactly one inserted part,
+    // or a rule whose four placement formulas all give 0. Formulas are read
+    // as plain numbers here; a text that is not a number counts as
+    // non-zero, so such a part is kept.
     static bool isUnusedDummyPart(const AssRefItemC *reference);
 
-    // One EXTATTRVAR per exported variable of the reference's part table,
-    // values of its current line; nothing without a main object or a
-    // loaded table.
+    // One EXTATTRVAR per exported variable of the reference's part table
+    // (without reference: of the assembly's root table), values of its
+    // current line; nothing without a main object or a loaded table.
     void exportTableVariables(mExtAttrListC &list, const MetaExportDataC &record,
                               const AssRefItemC *reference) const;
+    // One language pair per language: "default" first with every text and
+    // variable, then each export language of the assembly with what differs
+    // from "default". Without reference the assembly's texts and table.
+    void exportLanguageAttributes(mExtAttrLanguageListC &languages, const MetaExportDataC &record,
+                                  const AssRefItemC *reference) const;
+    // The reference's class instances, each as meta-tree text, in the
+    // attribute's class list; nothing without instances.
+    static void writeClassInstances(m3dDocAttrC attributes, const AssRefItemC *reference);
+    // The previews of the reference as attachments of the document, as the
+    // options "attachmentLevel", "attachmentImageX" and "attachmentImageY"
+    // ask: level 0 the top document only, 2 none, any other every document;
+    // none without a level.
+    void exportAttachments(const AssRefItemC *reference, m3dDocumentC &document) const;
 
     // The volume and centre of the part's mesh in the definition's length
     // unit; an empty record without a mesh.
@@ -111,12 +125,43 @@ protected:
 private:
     Q_DISABLE_COPY(MetaExportTreeItemIterator)
 
+    // The texts a document is described with.
+    struct DocumentTextsS {
+        QString nb, nn, nt, nbsyn, lina, identity;
+        PRefPtr<TavoTab> table;
+    };
+    // One degree of freedom of a mate.
+    struct MetaExportMateS {
+        mzComStringC key;
+        double value = 0.0;
+        bool free = false;
+        bool hasMin = false;
+        double min = 0.0;
+        bool hasMax = false;
+        double max = 0.0;
+    };
+
+    bool tracing() const;
+    void trace(const QString &text) const;
+
+    // A reference's texts (its pool item's); without reference the
+    // assembly's, for the root of an assembly-table project.
+    DocumentTextsS documentTexts(const AssRefItemC *reference) const;
+    static void appendDocumentTexts(mExtAttrListC &list, const DocumentTextsS &texts);
+    // The table whose variables a document lists; null when none is loaded.
+    static PRefPtr<TavoTab> variableTable(const MetaExportDataC &record, const AssRefItemC *reference);
+
     void exportNativeReference(AssRefItemC *reference, MetaExportDataC &record);
-    // Number, name and table texts and the flags of a part document.
-    void writePartTexts(m3dPartC &part, const MetaExportDataC &record, const AssRefItemC *reference) const;
+    // Texts, table variables and flags of a part document; source is the
+    // reference the texts come from (null: the assembly's).
+    void writePartTexts(m3dPartC &part, const MetaExportDataC &record, const AssRefItemC *reference,
+                        const AssRefItemC *source) const;
     // Places a deep copy of the part; placed collects the copies in the tree.
-    void placeCopy(const m3dPartC &part, const matrixC4x4 &matrix, MetaExportDataC &record,
-                   const AssRefItemC *reference, QList<metaTreePtrT> &placed);
+    // The member id addMember gave.
+    int placeCopy(const m3dPartC &part, const matrixC4x4 &matrix, MetaExportDataC &record,
+                  const AssRefItemC *reference, QList<metaTreePtrT> &placed);
+    // " n" for placement n of several, else nothing.
+    static QString placementSuffix(int index, int count);
     static void carryToolDocuments(const m3dPartC &part, const QList<metaTreePtrT> &placed);
     void exportAssemblyDocument(AssRefItemC *reference, MetaExportDataC &record);
     // Switches the record to the group document of the reference's
@@ -125,6 +170,24 @@ private:
     // Writes the calculated class values of a record into the attribute's
     // classification text; nothing without configured values.
     void writeClassification(m3dDocAttrC attributes, const MetaExportMassPropertiesS &mass) const;
+
+    // The serial of an exported part reference, -1 for anything else.
+    int memberId(const AssRefItemC *reference) const;
+    int lastMemberOfDefinition(const QString &name) const;
+    // The mates of the rule that inserted the reference, placed as member
+    // id; nothing without rule or with mates switched off.
+    void exportRuleMates(AssRefItemC *reference, int id, const QString &suffix);
+    // Translation, rotation, swivel and tilt of the rule between the
+    // reference (own connection point ownName) and the reference it is
+    // attached to; the suffix goes to the own name or the partner's.
+    void exportConnectionMates(AssRefItemC *reference, int id, const QString &ownName, const QString &suffix,
+                               bool suffixOnOwn);
+    // The connection pairs and constraints of an assembly definition.
+    void exportDefinitionMates(AssRefItemC *reference);
+    void resolveMateMembers(m3dAsmC &target, QString &name1, QString &name2, const QString &connection1,
+                            const QString &connection2, int id1, int id2) const;
+    static void writeMate(m3dAsmC &document, const MetaExportMateS &mate, const QString &first,
+                          const QString &second);
 
     OptionsT m_options;
     metaTreePtrT m_result = nullptr;

@@ -15,6 +15,8 @@
 
 #include <type_traits>
 
+class AssRefConnectionPointC;
+
 class RefAssemblyTreeIteratorBase
 {
 public:
@@ -46,6 +48,11 @@ protected:
 
     // The dispatch of a reference by its kind.
     void dispatchReference(AssRefItemC *reference, void *value);
+    // The connection points of a reference that the walk enters.
+    void visitConnectionPoints(AssRefItemC *reference, void *value);
+    // Every point in a full walk; in a visible walk an active point whose
+    // pool item shows it.
+    bool isShown(const AssRefConnectionPointC *point) const;
 
 private:
     AssRefBaseC *m_root;
@@ -94,21 +101,48 @@ public:
     }
 };
 
-// Counts the part references of a visible walk, one more for each native
-// assembly (which stands for one part of its own).
-class RefCountPartsTreeItemIterator : public RefAssemblyTreeOnlyVisibleIterator<int>
+// The untyped walker: the callbacks get the value pointer of the walk as it
+// is, and start goes below a node without a value.
+class RefAssemblyTreeIteratorV2 : public RefAssemblyTreeIteratorBase
 {
 public:
-    using RefAssemblyTreeOnlyVisibleIterator<int>::RefAssemblyTreeOnlyVisibleIterator;
+    RefAssemblyTreeIteratorV2(AssRefBaseC *root, int flags) : RefAssemblyTreeIteratorBase(root, flags) {}
+    ~RefAssemblyTreeIteratorV2() override;
+
+    virtual void start(AssRefBaseC *node) { visit(node, nullptr); }
+
+protected:
+    virtual void FoundRefAssembly(AssRefItemC *node, void *value) = 0;
+    virtual void FoundRefPart(AssRefItemC *node, void *value) = 0;
+    virtual void FoundConnectionPoint(AssRefBaseC *node, void *value) = 0;
+    virtual void EnterLinkedRef(AssRefItemC *, void *) {}
+    virtual void LeaveLinkedRef(AssRefItemC *, void *) {}
+    virtual void FoundToolBody(AssRefBaseC *, void *) {}
+
+    void dispatchAssembly(AssRefItemC *node, void *value) override { FoundRefAssembly(node, value); }
+    void dispatchPart(AssRefItemC *node, void *value) override { FoundRefPart(node, value); }
+    void dispatchConnectionPoint(AssRefBaseC *node, void *value) override { FoundConnectionPoint(node, value); }
+    void dispatchEnterLinked(AssRefItemC *node, void *value) override { EnterLinkedRef(node, value); }
+    void dispatchLeaveLinked(AssRefItemC *node, void *value) override { LeaveLinkedRef(node, value); }
+    void dispatchToolBody(AssRefBaseC *node, void *value) override { FoundToolBody(node, value); }
+};
+
+// Counts the part references of a visible walk, one more for each native
+// assembly (which stands for one part of its own). References inserted at
+// connection points count too; tool bodies are not entered.
+class RefCountPartsTreeItemIterator : public RefAssemblyTreeIteratorV2
+{
+public:
+    explicit RefCountPartsTreeItemIterator(AssRefBaseC *root) : RefAssemblyTreeIteratorV2(root, OnlyVisible) {}
 
     int partCount() const { return m_partCount; }
     // Counts from the root; 0 for a null root.
     int count();
 
 protected:
-    void FoundRefAssembly(AssRefItemC *node, int value) override;
-    void FoundRefPart(AssRefItemC *node, int value) override;
-    void FoundConnectionPoint(AssRefBaseC *node, int value) override { start(node, value); }
+    void FoundRefAssembly(AssRefItemC *node, void *value) override;
+    void FoundRefPart(AssRefItemC *node, void *value) override;
+    void FoundConnectionPoint(AssRefBaseC *node, void *) override { start(node); }
 
 private:
     int m_partCount = 0;

@@ -32,6 +32,8 @@ public:
     int serialOf(const void *item) const { return m_serialByItem.value(item, 0); }
     int indexOf(int serial) const { return m_indexBySerial.value(serial, -1); }
     QString pathOf(int serial) const { return m_pathBySerial.value(serial); }
+    // Every part member's item with its serial.
+    const QHash<const void *, int> &serialsByItem() const { return m_serialByItem; }
 
     // The member names of a mate between the members of serial1 and serial2
     // and the assembly document that receives it: the root document without

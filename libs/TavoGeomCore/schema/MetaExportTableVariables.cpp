@@ -46,10 +46,22 @@ MetaExportTableVariableS MetaExportTableVariablesC::describe(const MerkmalVar &v
 QString MetaExportTableVariablesC::convertToDefaultUnit(const QString &variableName, const QString &value,
                                                         QString &unit) const
 {
+    return toDefaultUnit(variableName, value, unit, true);
+}
+
+QString MetaExportTableVariablesC::normalizeToDefaultUnit(const QString &variableName, const QString &value,
+                                                          QString &unit) const
+{
+    return toDefaultUnit(variableName, value, unit, false);
+}
+
+QString MetaExportTableVariablesC::toDefaultUnit(const QString &variableName, const QString &value, QString &unit,
+                                                 bool onlyMarked) const
+{
     if (!m_defaults)
         return value;
     const int index = m_defaults->FindByName(variableName);
-    if (index < 0 || !m_defaults->TranslateUnits(index))
+    if (index < 0 || (onlyMarked && !m_defaults->TranslateUnits(index)))
         return value;
     const QString target = m_defaults->variables().at(index)->GetUnit();
     if (target == unit)
@@ -90,6 +102,20 @@ void MetaExportTableVariablesC::writeVariable(mExtAttrListC &list, const MetaExp
     var.TYPE(mzComStringC(v.type));
     var.VALUE(mzComStringC(v.value));
     var.UNIT(mzComStringC(v.unit));
+    var.SOURCETYPE(mzComStringC(v.source));
+    var.DATATYPE(v.numeric ? 1 : 0);
+    var.VISIBLE(v.visible);
+}
+
+void MetaExportTableVariablesC::appendVariable(mExtAttrListC &list, const MetaExportTableVariableS &v,
+                                               const QString &description)
+{
+    mExtAttrVarC var(list.append(mExtAttrVarC::classKey()).node(), false);
+    var.NAME(mzComStringC(v.name));
+    var.DESC(mzComStringC(description));
+    var.VALUE(mzComStringC(v.value));
+    var.UNIT(mzComStringC(v.unit));
+    var.TYPE(mzComStringC(v.type));
     var.SOURCETYPE(mzComStringC(v.source));
     var.DATATYPE(v.numeric ? 1 : 0);
     var.VISIBLE(v.visible);

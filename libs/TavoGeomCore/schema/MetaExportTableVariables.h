@@ -37,6 +37,9 @@ public:
     // marked for unit translation and the units convert; unit then becomes
     // the default variable's unit. Otherwise value and unit stay.
     QString convertToDefaultUnit(const QString &variableName, const QString &value, QString &unit) const;
+    // The same whether or not the default variable is marked: the language
+    // lists give every numeric value in its default unit.
+    QString normalizeToDefaultUnit(const QString &variableName, const QString &value, QString &unit) const;
 
     // Every exported variable of the list, in index order, with its value
     // and visibility by index.
@@ -47,10 +50,16 @@ public:
     // spelling) or appends one; an attribute of another kind with the name
     // blocks the variable.
     static void writeVariable(mExtAttrListC &list, const MetaExportTableVariableS &variable);
+    // Appends an EXTATTRVAR with the description: NAME, DESC, VALUE, UNIT,
+    // TYPE, SOURCETYPE, DATATYPE, VISIBLE.
+    static void appendVariable(mExtAttrListC &list, const MetaExportTableVariableS &variable,
+                               const QString &description);
 
     const PRefPtr<TavoDefaultVariables> &defaultVariables() const { return m_defaults; }
 
 private:
     Q_DISABLE_COPY(MetaExportTableVariablesC)
+    QString toDefaultUnit(const QString &variableName, const QString &value, QString &unit,
+                          bool onlyMarked) const;
     PRefPtr<TavoDefaultVariables> m_defaults;
 };

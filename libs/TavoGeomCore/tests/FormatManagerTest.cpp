@@ -168,9 +168,12 @@ TEST_F(FormatManagerTest, ExclusionsAndRevokedTranslators)
 
     auto late = add("/m/32/late.so", "TP3late", caps(output("TP3A", 0), {output("TP3D", 0)}));
     EXPECT_EQ(PFormatManager::getConversionPathFor(PFormatKey("TP3A", 0), PFormatKey("TP3D", 0)).size(), 1);
+    // A revoked translator keeps its capabilities: the conversion stays
+    // known, but nothing answers it any more.
     PFormatManager::revokePlugin(late.get());
-    EXPECT_TRUE(PFormatManager::getConversionPathFor(PFormatKey("TP3A", 0), PFormatKey("TP3D", 0)).isEmpty());
-    EXPECT_FALSE(PFormatManager::isConversionPossible(PFormatKey("TP3A", 0), PFormatKey("TP3D", 0)));
+    PFormatConversionPath revoked = PFormatManager::getConversionPathFor(PFormatKey("TP3A", 0), PFormatKey("TP3D", 0));
+    ASSERT_EQ(revoked.size(), 1);
+    EXPECT_FALSE(PFormatManager::testPathPrecond(revoked, nullptr));
 }
 
 TEST_F(FormatManagerTest, PreconditionAndDetection)

@@ -1,4 +1,4 @@
-#include "MeshTestUtil.h"
+#include "AssExportTestSupport.h"
 #include "metaTestUtil.h"
 
 #include "TavoGeomCore/asskernel/AssItemNativeC.h"
@@ -23,96 +23,9 @@
 
 namespace S = metaTreeStore;
 
+using namespace asstest;
+
 namespace {
-
-class TestAssemblyItem : public AssItemBaseAssemblyC
-{
-public:
-    using AssItemBaseAssemblyC::AssItemBaseAssemblyC;
-    double unitBase() const override { return 1.0; }
-};
-
-class TestPartItem : public AssItemC
-{
-public:
-    using AssItemC::AssItemC;
-    int isAssembly() const override { return 0; }
-    double unitBase() const override { return 1.0; }
-};
-
-// A pool item whose table gives a number text.
-class TestPoolItem : public AssPoolItemBaseAssemblyC
-{
-public:
-    TestPoolItem(AssItemC *definition, AssMainC *main, const QString &nb)
-        : AssPoolItemBaseAssemblyC(definition, nullptr, main), m_nb(nb)
-    {
-    }
-    void onAttached() override {}
-    QString getNB(bool, bool, const QString &) const override { return m_nb; }
-
-private:
-    QString m_nb;
-};
-
-class TestAssemblyRef : public AssRefItemBaseAssemblyC
-{
-public:
-    TestAssemblyRef(AssItemC *definition, AssRefItemC *parent, AssMainC *main, const QString &nb)
-        : AssRefItemBaseAssemblyC(definition, nullptr, nullptr, parent, main)
-    {
-        attachPoolItem(main->pool()->addItem(new TestPoolItem(definition, main, nb)));
-        if (auto *up = dynamic_cast<AssRefItemBaseAssemblyC *>(parent))
-            up->appendChild(this);
-    }
-    bool computePlacements(const matrixC4x4 &, bool &placed) override { return placed = true; }
-};
-
-class TestPartPoolItem : public AssPoolItemC
-{
-public:
-    TestPartPoolItem(AssItemC *definition, AssMainC *main, const QString &nb)
-        : AssPoolItemC(definition, nullptr, main), m_nb(nb)
-    {
-    }
-    void onAttached() override {}
-    bool isAssembly() const override { return false; }
-    QString getNB(bool, bool, const QString &) const override { return m_nb; }
-
-private:
-    QString m_nb;
-};
-
-class TestPartRef : public AssRefItemC
-{
-public:
-    TestPartRef(AssItemC *definition, AssRuleC *rule) : AssRefItemC(definition, rule, nullptr, nullptr, nullptr) {}
-    // A part with a box mesh from lo to hi, placed once by placement.
-    TestPartRef(AssItemC *definition, AssRefItemC *parent, AssMainC *main, const QString &nb, const Point3D &lo,
-                const Point3D &hi, const matrixC4x4 &placement)
-        : AssRefItemC(definition, nullptr, nullptr, parent, main)
-    {
-        auto *item = new TestPartPoolItem(definition, main, nb);
-        auto mesh = std::make_unique<FEMeshPartC>();
-        meshtest::addTriangles(*mesh, meshtest::boxTriangles(lo, hi));
-        item->setMeshPart(std::move(mesh));
-        attachPoolItem(main->pool()->addItem(item));
-        static_cast<AssRefItemBaseAssemblyC *>(parent)->appendChild(this);
-        setPlacementCount(1);
-        setPlacement(placement, 0);
-    }
-    int getKind() const override { return KindPart; }
-    bool computePlacements(const matrixC4x4 &, bool &placed) override { return placed = true; }
-};
-
-matrixC4x4 translation(double x, double y, double z)
-{
-    matrixC4x4 m;
-    m.data()[3] = x;
-    m.data()[7] = y;
-    m.data()[11] = z;
-    return m;
-}
 
 AssRefItemNativeC *addNative(AssItemNativeC *definition, AssRefItemC *parent, AssMainC *main,
                              const QList<matrixC4x4> &placements)
@@ -125,15 +38,11 @@ AssRefItemNativeC *addNative(AssItemNativeC *definition, AssRefItemC *parent, As
     return reference;
 }
 
-struct RefTreeDeleter {
-    void operator()(AssRefItemC *reference) const { AssRefItemC::deleteTree(reference); }
-};
-
 // root: native A at x 10 (with a native child of its own), sub-assembly
 // SUB with native B at y 20 and native C placed twice at z 30 and z 40.
 struct ExportFixture {
-    TestAssemblyItem rootItem{nullptr, nullptr, QStringLiteral("Root"), QStringLiteral("root")};
-    TestAssemblyItem subItem{nullptr, nullptr, QStringLiteral("Sub"), QStringLiteral("sub")};
+    AssemblyItem rootItem{nullptr, nullptr, QStringLiteral("Root"), QStringLiteral("root")};
+    AssemblyItem subItem{nullptr, nullptr, QStringLiteral("Sub"), QStringLiteral("sub")};
     AssItemNativeC nativeA{nullptr, nullptr, QStringLiteral("A"), QStringLiteral("a")};
     AssItemNativeC nativeB{nullptr, nullptr, QStringLiteral("B"), QStringLiteral("b")};
     AssItemNativeC nativeC{nullptr, nullptr, QStringLiteral("C"), QStringLiteral("c")};
@@ -144,32 +53,18 @@ struct ExportFixture {
 
     explicit ExportFixture(bool withA = true)
     {
-        root.reset(new TestAssemblyRef(&rootItem, nullptr, &main, QString()));
+        root.reset(new AssemblyRef(&rootItem, nullptr, &main, QString()));
         if (withA) {
             AssRefItemNativeC *a = addNative(&nativeA, root.get(), &main, {translation(10, 0, 0)});
             addNative(&nativeD, a, &main, {translation(1, 1, 1)});
         }
-        sub = new TestAssemblyRef(&subItem, root.get(), &main, QStringLiteral("SUB"));
+        sub = new AssemblyRef(&subItem, root.get(), &main, QStringLiteral("SUB"));
         addNative(&nativeB, sub, &main, {translation(0, 20, 0)});
         addNative(&nativeC, sub, &main, {translation(0, 0, 30), translation(0, 0, 40)});
     }
 
     metaTreePtrT run(MetaExportTreeItemIterator &exporter) { return exporter.exportTree(); }
 };
-
-// The translation of each member, as "x y z" texts in member order.
-QStringList memberTranslations(metaTreePtrT assembly)
-{
-    QStringList out;
-    m3dMembersC members(assembly, false);
-    for (int i = 0; i < members.count(); ++i) {
-        double m[16];
-        m3dMemberC member = members.at(i);
-        EXPECT_TRUE(member.getMatrix(m));
-        out.append(QStringLiteral("%1 %2 %3").arg(m[12]).arg(m[13]).arg(m[14]));
-    }
-    return out;
-}
 
 } // namespace
 
@@ -263,8 +158,8 @@ TEST(MetaExportTreeItemIterator, AddMemberNumbersPartsAndPlacesToolDocuments)
 {
     AssMainC main;
     MetaExportTreeItemIterator exporter(nullptr, &main, {});
-    TestPartItem definition(&main, nullptr, QStringLiteral("P"), QStringLiteral("p"));
-    TestPartRef part(&definition, nullptr);
+    PartItem definition(&main, nullptr, QStringLiteral("P"), QStringLiteral("p"));
+    PartRef part(&definition, nullptr);
 
     metaTestTree assembly(QStringLiteral("ASSEMBLY"));
     m3dAsmC document(assembly.node, false);
@@ -297,15 +192,15 @@ TEST(MetaExportTreeItemIterator, AddMemberNumbersPartsAndPlacesToolDocuments)
 
 TEST(MetaExportTreeItemIterator, UnusedDummyPartTest)
 {
-    TestAssemblyItem owner(nullptr, nullptr, QStringLiteral("O"), QStringLiteral("o"));
-    TestPartItem dummy(nullptr, &owner, QStringLiteral("D"), QStringLiteral("d"));
+    AssemblyItem owner(nullptr, nullptr, QStringLiteral("O"), QStringLiteral("o"));
+    PartItem dummy(nullptr, &owner, QStringLiteral("D"), QStringLiteral("d"));
     AssRuleC still(&dummy, QStringLiteral("still"));
     AssRuleC swivelled(&dummy, QStringLiteral("swivel"));
     swivelled.setSwivel(QStringLiteral("5"));
     AssRuleC formula(&dummy, QStringLiteral("formula"));
     formula.setTranslation(QStringLiteral("L/2"));
 
-    TestPartRef atRest(&dummy, &still), free(&dummy, nullptr), turned(&dummy, &swivelled), computed(&dummy, &formula);
+    PartRef atRest(&dummy, &still), free(&dummy, nullptr), turned(&dummy, &swivelled), computed(&dummy, &formula);
     EXPECT_FALSE(MetaExportTreeItemIterator::isUnusedDummyPart(&atRest));
     owner.setDummyFlag(true); // the owner's flag makes its parts dummies
     EXPECT_TRUE(MetaExportTreeItemIterator::isUnusedDummyPart(&atRest));
@@ -360,20 +255,20 @@ namespace {
 // P2 (box centred at x 10, placed at x 100) and part P3 (the same box at
 // x 200).
 struct PartFixture {
-    TestAssemblyItem rootItem{nullptr, nullptr, QStringLiteral("Root"), QStringLiteral("root")};
-    TestAssemblyItem subItem{nullptr, nullptr, QStringLiteral("Sub"), QStringLiteral("sub")};
-    TestPartItem p1{nullptr, nullptr, QStringLiteral("P1"), QStringLiteral("p1")};
-    TestPartItem p2{nullptr, nullptr, QStringLiteral("P2"), QStringLiteral("p2")};
+    AssemblyItem rootItem{nullptr, nullptr, QStringLiteral("Root"), QStringLiteral("root")};
+    AssemblyItem subItem{nullptr, nullptr, QStringLiteral("Sub"), QStringLiteral("sub")};
+    PartItem p1{nullptr, nullptr, QStringLiteral("P1"), QStringLiteral("p1")};
+    PartItem p2{nullptr, nullptr, QStringLiteral("P2"), QStringLiteral("p2")};
     AssMainC main;
     std::unique_ptr<AssRefItemC, RefTreeDeleter> root;
 
     PartFixture()
     {
-        root.reset(new TestAssemblyRef(&rootItem, nullptr, &main, QStringLiteral("ROOT")));
-        new TestPartRef(&p1, root.get(), &main, QStringLiteral("P1"), {-5, -5, -5}, {5, 5, 5}, matrixC4x4());
-        auto *sub = new TestAssemblyRef(&subItem, root.get(), &main, QStringLiteral("SUB"));
-        new TestPartRef(&p2, sub, &main, QStringLiteral("P2"), {5, -5, -5}, {15, 5, 5}, translation(100, 0, 0));
-        new TestPartRef(&p2, sub, &main, QStringLiteral("P3"), {5, -5, -5}, {15, 5, 5}, translation(200, 0, 0));
+        root.reset(new AssemblyRef(&rootItem, nullptr, &main, QStringLiteral("ROOT")));
+        new PartRef(&p1, root.get(), &main, QStringLiteral("P1"), {-5, -5, -5}, {5, 5, 5}, matrixC4x4());
+        auto *sub = new AssemblyRef(&subItem, root.get(), &main, QStringLiteral("SUB"));
+        new PartRef(&p2, sub, &main, QStringLiteral("P2"), {5, -5, -5}, {15, 5, 5}, translation(100, 0, 0));
+        new PartRef(&p2, sub, &main, QStringLiteral("P3"), {5, -5, -5}, {15, 5, 5}, translation(200, 0, 0));
     }
 };
 
@@ -483,11 +378,11 @@ TEST(MetaExportTreeItemIterator, PartTableVariablesAndTitleGoIntoTheAttributes)
 
 TEST(MetaExportTreeItemIterator, OnePartAssemblyIsExportedAsItsPart)
 {
-    TestAssemblyItem rootItem(nullptr, nullptr, QStringLiteral("Root"), QStringLiteral("root"));
-    TestPartItem partItem(nullptr, nullptr, QStringLiteral("P"), QStringLiteral("p"));
+    AssemblyItem rootItem(nullptr, nullptr, QStringLiteral("Root"), QStringLiteral("root"));
+    PartItem partItem(nullptr, nullptr, QStringLiteral("P"), QStringLiteral("p"));
     AssMainC main;
-    std::unique_ptr<AssRefItemC, RefTreeDeleter> root(new TestAssemblyRef(&rootItem, nullptr, &main, QStringLiteral("R")));
-    new TestPartRef(&partItem, root.get(), &main, QStringLiteral("P"), {0, 0, 0}, {1, 1, 1}, translation(3, 0, 0));
+    std::unique_ptr<AssRefItemC, RefTreeDeleter> root(new AssemblyRef(&rootItem, nullptr, &main, QStringLiteral("R")));
+    new PartRef(&partItem, root.get(), &main, QStringLiteral("P"), {0, 0, 0}, {1, 1, 1}, translation(3, 0, 0));
     {
         MetaExportTreeItemIterator exporter(root.get(), &main, {});
         const metaTreePtrT tree = exporter.exportTree();

@@ -6,41 +6,9 @@
 // of its conversion graph and calls the translator with an execution record
 // when a path runs through that edge.
 
-#include <QList>
-#include <QString>
-#include <QStringList>
+#include "TavoGeomCore/translator/PFormatCaps.h"
 
 class mDllIfaceExecuteIOC;
-
-struct PFormatCapsItem {
-    // Format name as the translator spells it; the manager upper-cases it.
-    QString name;
-    // INMODE of an input item, OUTMODE of an output item.
-    int mode = 0;
-    QString desc;
-    QString fileExt;
-    QString toolbarBmp;
-    // Null when the translator names no group.
-    QString group;
-    bool hideInGui = false;
-
-    // Output items only.
-    int costs = 0;
-    QString options;
-    bool scanMode = false;
-    bool detectMode = false;
-    QStringList versions;
-    QStringList versionDescs;
-
-    // Input items only: the formats this input converts to.
-    QList<PFormatCapsItem> outputs;
-};
-
-struct PFormatCaps {
-    // Comma-separated keys of translators this one excludes.
-    QString exclusions;
-    QList<PFormatCapsItem> inputs;
-};
 
 class PFormatTranslatorI
 {

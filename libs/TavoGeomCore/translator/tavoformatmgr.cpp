@@ -3,17 +3,25 @@
 
 #include "TavoCore/mzcom/mzComLog.h"
 #include "TavoCore/qt/PPathName.h"
+#include "TavoCore/qt/PPluginLoader.h"
+#include "TavoCore/qt/PPostRoutines.h"
+#include "TavoCore/qt/PString.h"
 #include "TavoCore/qt/PProgress.h"
 #include "TavoCore/translate/ptranslate.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+
+#include <dlfcn.h>
 
 MZCOM_LOG_CATEGORY(s_formatLog, "tessaro.libs.TavoGeomCore.formatmgr");
 
 namespace {
 
 enum { LogDebug = 10000 };
+
+const QString kTranslatorsBlock = QStringLiteral("TRANSLATORS");
 
 void logDebug(const QString &text)
 {
@@ -38,22 +46,149 @@ void fillDescr(PFormatDescr &node, const PFormatCapsItem &item)
 
 } // namespace
 
+PFormatManagerPrivate::PFormatManagerPrivate()
+{
+    // Translators go before the manager's own end, so that changed
+    // capabilities reach the caches while their modules are still there.
+    registerPostRoutine([] { PFormatManagerPrivate::instance().revokeAll(); }, 1);
+}
+
 PFormatManagerPrivate &PFormatManagerPrivate::instance()
 {
-    // Lives until exit; the translators it holds are plain in-process objects.
+    // Lives until exit; translator modules stay loaded as long.
     static PFormatManagerPrivate *manager = new PFormatManagerPrivate;
     return *manager;
 }
 
 void PFormatManagerPrivate::loadTranslators(bool applyExclusions)
 {
-    PRecursiveMutexLocker locker(&lock);
+    if (!scanned) {
+        PRecursiveMutexLocker locker(&lock);
+        if (!scanned) {
+            scan();
+            scanned = true;
+            graphDirty = true;
+        }
+    }
     if (!graphDirty)
         return;
+    PRecursiveMutexLocker locker(&lock);
+    reloadCapabilities();
     clearEdges();
     recreateGraph(applyExclusions);
     computeCosts();
     graphDirty = false;
+}
+
+void PFormatManagerPrivate::scan()
+{
+    for (const QString &module : PPluginLoader::instance()->modules()) {
+        const PRefPtr<PConfig> config = PPluginLoader::instance()->getModuleConfig(module, false);
+        if (config && config->hasBlock(kTranslatorsBlock))
+            addLibrary(module);
+    }
+    // Translator processes: an executable beside a configuration that
+    // names translators.
+    for (const QString &folder : {QStringLiteral("$TESSARO/bin/$OSNAME/64"), QStringLiteral("$TESSARO/bin/$OSNAME/32")}) {
+        QDirIterator it(expandVariables(folder), {QStringLiteral("*.cfg")}, QDir::Files);
+        while (it.hasNext()) {
+            const QString configFile = it.next();
+            const QString executable = configFile.left(configFile.size() - 3) + QLatin1String("exe");
+            if (!QFileInfo::exists(executable))
+                continue;
+            const PRefPtr<PConfig> config = PPluginLoader::instance()->getModuleConfig(executable, false);
+            if (config && config->hasBlock(kTranslatorsBlock))
+                addLibrary(executable);
+        }
+    }
+    addLibraryFolder(QStringLiteral("$TESSARO/libs/$OSNAME/64/translators"), QStringLiteral("$OSDLLEXT"));
+    addScriptFolder(QStringLiteral("$TESSARO/libs/$OSNAME/64/translators"));
+    addScriptFolder(QStringLiteral("$TESSARO/libs/all/translators"));
+}
+
+void PFormatManagerPrivate::reloadCapabilities()
+{
+    // Loading a module may register further modules: walk a snapshot.
+    const QList<std::shared_ptr<PFormatPluginLibrary>> known = libraries.values();
+    for (const std::shared_ptr<PFormatPluginLibrary> &library : known)
+        library->loadCaps();
+}
+
+void PFormatManagerPrivate::addLibrary(const QString &path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    const QString key = PFormatManager::makeLibraryKey(native);
+    if (!libraries.contains(key) && QFileInfo::exists(native))
+        libraries.insert(key, std::make_shared<PFormatPluginLibrary>(native));
+}
+
+void PFormatManagerPrivate::addLibraryFolder(const QString &folder, const QString &extension)
+{
+    const QString pattern = QLatin1String("*.") + expandVariables(extension);
+    QDirIterator it(expandVariables(folder), {pattern}, QDir::Files);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        // Compiler run-time libraries lie beside the translators that need them.
+        if (!path.contains(QLatin1String("msvc")) && !path.contains(QLatin1String("vcomp")))
+            addLibrary(path);
+    }
+}
+
+void PFormatManagerPrivate::addScriptFolder(const QString &folder)
+{
+    QDirIterator it(expandVariables(folder), {QStringLiteral("*.vbs"), QStringLiteral("*.vbb")}, QDir::Files);
+    while (it.hasNext())
+        addLibrary(it.next());
+}
+
+bool PFormatManagerPrivate::registerPlugin(const QString &modulePath, const QString &name,
+                                           const std::shared_ptr<PFormatTranslatorI> &translator)
+{
+    PRecursiveMutexLocker locker(&lock);
+    const QString native = QDir::toNativeSeparators(modulePath);
+    std::shared_ptr<PFormatPluginLibrary> &library = libraries[PFormatManager::makeLibraryKey(native)];
+    if (!library)
+        library = std::make_shared<PFormatPluginLibrary>(native);
+    library->loaded = true;
+    const std::shared_ptr<PFormatPlugin> plugin = library->plugin(name);
+    plugin->translator = translator;
+    plugin->modulePath = native;
+    if (plugin->loadCaps())
+        library->capsDirty = true;
+    plugin->queryInterfaces();
+    graphDirty = true;
+    return true;
+}
+
+bool PFormatManagerPrivate::revokePlugin(const PFormatTranslatorI *translator)
+{
+    if (!translator)
+        return false;
+    PRecursiveMutexLocker locker(&lock);
+    for (const std::shared_ptr<PFormatPluginLibrary> &library : qAsConst(libraries)) {
+        for (const std::shared_ptr<PFormatPlugin> &plugin : qAsConst(library->plugins)) {
+            if (plugin->translator.get() != translator)
+                continue;
+            if (library->capsDirty)
+                library->saveCaps();
+            plugin->translator.reset();
+            graphDirty = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+void PFormatManagerPrivate::revokeAll()
+{
+    PRecursiveMutexLocker locker(&lock);
+    for (const std::shared_ptr<PFormatPluginLibrary> &library : qAsConst(libraries)) {
+        if (library->capsDirty)
+            library->saveCaps();
+        for (const std::shared_ptr<PFormatPlugin> &plugin : qAsConst(library->plugins))
+            plugin->translator.reset();
+    }
+    graphDirty = true;
 }
 
 int PFormatManagerPrivate::nodeIndex(const PFormatKey &key)
@@ -81,11 +216,11 @@ void PFormatManagerPrivate::recreateGraph(bool applyExclusions)
 {
     QSet<QString> excluded;
     if (applyExclusions) {
-        for (const PFormatPluginLibrary &library : qAsConst(libraries)) {
-            for (auto it = library.plugins.cbegin(); it != library.plugins.cend(); ++it) {
-                if (excluded.contains(it.key()) || !it.value())
+        for (const std::shared_ptr<PFormatPluginLibrary> &library : qAsConst(libraries)) {
+            for (auto it = library->plugins.cbegin(); it != library->plugins.cend(); ++it) {
+                if (excluded.contains(it.key()))
                     continue;
-                const QString exclusions = it.value()->caps().exclusions;
+                const QString &exclusions = it.value()->caps.exclusions;
                 if (!exclusions.isEmpty()) {
                     const QStringList parts = exclusions.split(QLatin1Char(','));
                     excluded.unite(QSet<QString>(parts.cbegin(), parts.cend()));
@@ -97,10 +232,10 @@ void PFormatManagerPrivate::recreateGraph(bool applyExclusions)
     for (auto lib = libraries.cbegin(); lib != libraries.cend(); ++lib) {
         const QString &libraryKey = lib.key();
         const bool is64 = libraryKey.contains(QLatin1String("/64"));
-        for (auto it = lib->plugins.cbegin(); it != lib->plugins.cend(); ++it) {
-            if (!it.value() || excluded.contains(it.key()))
+        for (auto it = (*lib)->plugins.cbegin(); it != (*lib)->plugins.cend(); ++it) {
+            if (excluded.contains(it.key()))
                 continue;
-            const PFormatCaps caps = it.value()->caps();
+            const PFormatCaps &caps = it.value()->caps;
             for (const PFormatCapsItem &in : caps.inputs) {
                 const PFormatKey sourceKey(in.name, in.mode);
                 const int x = nodeIndex(sourceKey);
@@ -273,25 +408,30 @@ PFormatConversionPath PFormatManagerPrivate::getConversionPathForFile(const QStr
     return result;
 }
 
-std::shared_ptr<PFormatTranslatorI> PFormatManagerPrivate::translatorFor(const PFormatGraphEdge &edge)
+std::shared_ptr<PFormatPluginLibrary> PFormatManagerPrivate::libraryFor(const PFormatGraphEdge &edge)
 {
-    PRecursiveMutexLocker locker(&lock);
-    const auto lib = libraries.constFind(edge.libraryKey);
-    return lib == libraries.cend() ? nullptr : lib->plugins.value(edge.translatorName);
+    std::shared_ptr<PFormatPluginLibrary> library;
+    {
+        PRecursiveMutexLocker locker(&lock);
+        library = libraries.value(edge.libraryKey);
+    }
+    // A module that fails to load leaves its translators without objects,
+    // which the calls below report as failure.
+    if (library)
+        library->loadModule();
+    return library;
 }
 
 int PFormatManagerPrivate::runConvert(const PFormatGraphEdge &edge, mDllIfaceExecuteIOC &record)
 {
-    // The translator runs without the lock: it may take long and may ask the
-    // manager for paths of its own.
-    const std::shared_ptr<PFormatTranslatorI> translator = translatorFor(edge);
-    return translator ? translator->convert(record) : 0;
+    const std::shared_ptr<PFormatPluginLibrary> library = libraryFor(edge);
+    return library ? library->convert(record, edge.translatorName) : 0;
 }
 
 int PFormatManagerPrivate::runTestPreCond(const PFormatGraphEdge &edge, mDllIfaceExecuteIOC &record)
 {
-    const std::shared_ptr<PFormatTranslatorI> translator = translatorFor(edge);
-    return translator ? translator->testPreCond(record) : 0;
+    const std::shared_ptr<PFormatPluginLibrary> library = libraryFor(edge);
+    return library ? library->testPreCond(record, edge.translatorName) : 0;
 }
 
 PFormatKey PFormatManagerPrivate::keyAt(int index)
@@ -336,40 +476,27 @@ QString PFormatManager::makeLibraryKey(const QString &modulePath)
 bool PFormatManager::registerTranslatorPlugin(const QString &modulePath, const QString &name,
                                               const std::shared_ptr<PFormatTranslatorI> &translator)
 {
-    PFormatManagerPrivate &d = PFormatManagerPrivate::instance();
-    PRecursiveMutexLocker locker(&d.lock);
-    PFormatPluginLibrary &library = d.libraries[makeLibraryKey(modulePath)];
-    if (library.path.isEmpty())
-        library.path = QDir::toNativeSeparators(modulePath);
-    library.plugins.insert(name, translator);
-    d.graphDirty = true;
-    return true;
+    return PFormatManagerPrivate::instance().registerPlugin(QString(modulePath), QString(name), translator);
+}
+
+bool PFormatManager::registerModuleTranslator(const void *addressInModule, const QString &name,
+                                              const std::shared_ptr<PFormatTranslatorI> &translator)
+{
+    Dl_info info;
+    if (!dladdr(addressInModule, &info) || !info.dli_fname || !*info.dli_fname)
+        return false;
+    return registerTranslatorPlugin(QFileInfo(QFile::decodeName(info.dli_fname)).absoluteFilePath(), name,
+                                    translator);
 }
 
 void PFormatManager::revokePlugin(const PFormatTranslatorI *translator)
 {
-    PFormatManagerPrivate &d = PFormatManagerPrivate::instance();
-    PRecursiveMutexLocker locker(&d.lock);
-    for (PFormatPluginLibrary &library : d.libraries) {
-        for (auto it = library.plugins.begin(); it != library.plugins.end(); ++it) {
-            if (it.value().get() == translator) {
-                it.value().reset();
-                d.graphDirty = true;
-                return;
-            }
-        }
-    }
+    PFormatManagerPrivate::instance().revokePlugin(translator);
 }
 
 void PFormatManager::revokeAll()
 {
-    PFormatManagerPrivate &d = PFormatManagerPrivate::instance();
-    PRecursiveMutexLocker locker(&d.lock);
-    for (PFormatPluginLibrary &library : d.libraries) {
-        for (auto &plugin : library.plugins)
-            plugin.reset();
-    }
-    d.graphDirty = true;
+    PFormatManagerPrivate::instance().revokeAll();
 }
 
 bool PFormatManager::isConversionPossible(const PFormatKey &source, const PFormatKey &target)

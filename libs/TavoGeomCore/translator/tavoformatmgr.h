@@ -18,7 +18,12 @@ public:
     // query. A second registration of the same name replaces the object.
     static bool registerTranslatorPlugin(const QString &modulePath, const QString &name,
                                          const std::shared_ptr<PFormatTranslatorI> &translator);
-    // Drops the translator object; its formats keep their nodes.
+    // The same for the module that holds the address: how a translator
+    // library registers while it loads (see P_REGISTER_TRANSLATOR).
+    static bool registerModuleTranslator(const void *addressInModule, const QString &name,
+                                         const std::shared_ptr<PFormatTranslatorI> &translator);
+    // Drops the translator object; the translator keeps its capabilities, so
+    // its conversions stay in the graph and load its module again when run.
     static void revokePlugin(const PFormatTranslatorI *translator);
     static void revokeAll();
 
@@ -46,3 +51,10 @@ public:
     static bool testPathPrecond(PFormatConversionPath &path, mDllIfaceExecuteIOC *record);
     static bool detectPath(PFormatConversionPath &path, const QString &fileName);
 };
+
+// Registers a translator of a translator library when the library is loaded:
+//     P_REGISTER_TRANSLATOR(StepReader, "stepreader");
+// in one source file of the library.
+#define P_REGISTER_TRANSLATOR(Class, name)                                                          \
+    static const bool Class##_translatorRegistered = PFormatManager::registerModuleTranslator(       \
+        &Class##_translatorRegistered, QStringLiteral(name), std::make_shared<Class>())
