@@ -185,3 +185,38 @@ unsigned mzComRegisterProxyClass(const mzIIDS &iid, const mzIIDS &proxyClassId, 
         return 1;
     return marshaller->registerProxyClass(iid, proxyClassId, module);
 }
+
+unsigned mzComSetCallTimeout(mzIUnknown *object, int milliseconds)
+{
+    mzComPtrT<mzIComObjectStub> stub(object);
+    if (!stub)
+        return 1;
+    return stub->setCallTimeout(milliseconds);
+}
+
+int mzComExternalConnectionCount()
+{
+    mzComPtrT<mzIExternalConState> state(systemMarshaller());
+    int32_t count = 0;
+    if (state)
+        state->getExternalConnectionCount(count);
+    return count;
+}
+
+int64_t mzComExternalConnectionTag()
+{
+    mzComPtrT<mzIExternalConState> state(systemMarshaller());
+    int64_t tag = 0;
+    if (state)
+        state->getExternalConnectionGeneration(tag);
+    return tag;
+}
+
+int mzComExternalConnectionStateV2()
+{
+    mzComPtrT<mzIExternalConStateV2> state(systemMarshaller());
+    int32_t value = 0;
+    if (state)
+        state->getActivityCount(value);
+    return value;
+}

@@ -44,3 +44,15 @@ unsigned mzComBindToObject(const mzComStringC &name, const mzIIDS &iid, mzComPtr
 
 unsigned mzComRegisterStubClass(const mzIIDS &iid, const mzIIDS &stubClassId, void *module);
 unsigned mzComRegisterProxyClass(const mzIIDS &iid, const mzIIDS &proxyClassId, void *module);
+
+// The calling thread's time-out for its next call through the object's stub,
+// in milliseconds (0 removes it); 1 when the object is no stub.
+unsigned mzComSetCallTimeout(mzIUnknown *object, int milliseconds);
+// The marshaller's count of references that peers hold on this process's
+// objects; 0 without a marshaller.
+int mzComExternalConnectionCount();
+// A value that changes whenever an external connection comes or goes; 0
+// without a marshaller.
+int64_t mzComExternalConnectionTag();
+// The marshaller's activity state; 0 when it reports none.
+int mzComExternalConnectionStateV2();

@@ -49,7 +49,8 @@ TEST(mzISystemMarshallerImplC, FactoryHandsOutOneMarshallerWithItsInterfaces)
     EXPECT_EQ(static_cast<mzISystemMarshaller *>(v3.get()), v1.get());
     mzComPtrC v2, other;
     EXPECT_EQ(first->queryInterface(mzIIDS("mzISystemMarshallerV2"), v2), 0u);
-    EXPECT_EQ(first->queryInterface(mzIIDS("mzIExternalConState"), other), 1u);
+    EXPECT_EQ(first->queryInterface(mzIIDS("mzIExternalConStateV2"), other), 0u);
+    EXPECT_EQ(first->queryInterface(mzIIDS("mzIComObjectStub"), other), 1u);
 
     // Registrations are kept, and answered with 1 as callers expect.
     mzISystemMarshallerImplC *impl = static_cast<mzISystemMarshallerImplC *>(v3.get());
@@ -61,10 +62,6 @@ TEST(mzISystemMarshallerImplC, FactoryHandsOutOneMarshallerWithItsInterfaces)
     ASSERT_TRUE(impl->proxyClassFor(mzIIDS("mzIFoo"), cls));
     EXPECT_EQ(cls, mzIIDS("fooProxyC"));
     EXPECT_FALSE(impl->stubClassFor(mzIIDS("mzIBar"), cls));
-
-    mzComPtrC carried;
-    EXPECT_EQ(v3->createThreadProxy(first.get(), carried), 1u);
-    EXPECT_FALSE(carried);
 }
 
 TEST(mzISystemMarshallerImplC, ExternalInvokeReachesTheInterceptorOfTheInterfaceInThisProcess)

@@ -4,11 +4,16 @@
 // through the component model.
 
 #include "TavoCore/mzcom/marshal/marshal.h"
+#include "TavoCore/mzcom/mzComDataStream.h"
+#include "TavoCore/mzcom/mzComException.h"
 #include "TavoCore/mzcom/mzComObject.h"
+#include "TavoCore/mzcom/proxyObject.h"
 #include "TavoCore/mzcom/mzComServerState.h"
 #include "TavoCore/mzcom/mzComThread.h"
 
+#include <QMap>
 #include <QMutex>
+#include <QDataStream>
 #include <QStringList>
 #include <QVector>
 
@@ -96,4 +101,155 @@ inline mzISystemMarshallerImplC *serviceMarshaller(mzComPtrT<mzISystemMarshaller
     holder.clear();
     mzComCreateObject(mzISystemMarshaller::interfaceId(), holder);
     return static_cast<mzISystemMarshallerImplC *>(holder.get());
+}
+
+// A late-bound object that the marshalling tests call from "elsewhere". It
+// records its external connections and which interfaces it was asked for.
+class MarshalTargetC : public mzComDispatchBaseC, public mzIComExternalConnection
+{
+public:
+    static MarshalTargetC *make(mzComPtrC &holder)
+    {
+        MarshalTargetC *t = new MarshalTargetC;
+        holder = t->unknownInterface();
+        return t;
+    }
+
+    unsigned queryInterface(const mzIIDS &id, mzComPtrC &out) override
+    {
+        {
+            QMutexLocker guard(&m_lock);
+            ++asked[id.toString().toQString()];
+        }
+        if (id == mzIComExternalConnection::interfaceId()) {
+            out = static_cast<mzIComExternalConnection *>(this);
+            return 0;
+        }
+        return mzComDispatchBaseC::queryInterface(id, out);
+    }
+    unsigned addRef() override { return mzComBaseC::addRef(); }
+    unsigned release() override { return mzComBaseC::release(); }
+
+    // "add" sums its integers, "fail" raises an exception, "self" answers
+    // this object, "echo" answers its arguments as a list, "crash" faults.
+    unsigned invokeByName(const mzComStringC &name, unsigned, const mzComVariantArrayC &args, mzComVariantC &result,
+                          mzComPtrT<mzIException> &exception) override
+    {
+        const QString method = name.toQString();
+        if (method == QLatin1String("add")) {
+            int sum = 0;
+            for (int i = 0; i < args.count(); ++i) {
+                int v = 0;
+                args.at(i).getExt(v);
+                sum += v;
+            }
+            result = mzComVariantC(sum);
+            return 0;
+        }
+        if (method == QLatin1String("fail")) {
+            exception = mzComCreateException(mzComStringC("target"), mzComStringC("failed on purpose"));
+            return 1;
+        }
+        if (method == QLatin1String("self")) {
+            result.assignUnknown(unknownInterface());
+            return 0;
+        }
+        if (method == QLatin1String("echo")) {
+            result = mzComVariantC(args);
+            return 0;
+        }
+        if (method == QLatin1String("crash")) {
+            *reinterpret_cast<volatile int *>(uintptr_t(16)) = 1;
+            return 0;
+        }
+        return 1;
+    }
+
+    unsigned addRemoteConnection(const mzIIDS &) override
+    {
+        QMutexLocker guard(&m_lock);
+        connectionEvents << QStringLiteral("add");
+        return 0;
+    }
+    unsigned releaseRemoteConnection(const mzIIDS &, int state) override
+    {
+        QMutexLocker guard(&m_lock);
+        connectionEvents << QStringLiteral("release:%1").arg(state);
+        return 0;
+    }
+
+    int timesAsked(const char *iid)
+    {
+        QMutexLocker guard(&m_lock);
+        return asked.value(mzIIDS(iid).toString().toQString());
+    }
+    QStringList takeConnectionEvents()
+    {
+        QMutexLocker guard(&m_lock);
+        QStringList events;
+        events.swap(connectionEvents);
+        return events;
+    }
+
+private:
+    QMutex m_lock;
+    QMap<QString, int> asked;
+    QStringList connectionEvents;
+};
+
+// A process on this machine that is not this one.
+inline mzChannelId peerChannel(int offset = 1)
+{
+    return mzChannelId(mzComCurrentProcessId() + offset);
+}
+
+// One argument block for a call to target, as bytes.
+inline QByteArray marshalBlock(mzISystemMarshallerImplC *m, const mzObjectId &target, const mzComVariantArrayC &args,
+                               mzComVariantArrayC &marshalled, unsigned *status = nullptr)
+{
+    mzComDataStreamC stream;
+    const unsigned s = m->marshalArguments(target, args, stream, marshalled);
+    if (status)
+        *status = s;
+    return stream.data().toQByteArray();
+}
+
+inline unsigned demarshalBlock(mzISystemMarshallerImplC *m, const QByteArray &block, mzComVariantArrayC &out)
+{
+    mzComDataStreamC stream{mzComBinaryC(block)};
+    return m->demarshalArguments(stream, out);
+}
+
+inline QDataStream &prepared(QDataStream &s)
+{
+    s.setVersion(9);
+    s.setByteOrder(QDataStream::LittleEndian);
+    return s;
+}
+
+// The head of an argument block, read without settling anything.
+struct BlockHead {
+    qint16 version = 0;
+    quint32 exported = 0, passedOn = 0;
+    QStringList exportedIds;
+    QByteArray values;
+    bool hasMaps = false;
+};
+
+inline BlockHead headOf(const QByteArray &block)
+{
+    BlockHead head;
+    QDataStream s(block);
+    prepared(s) >> head.version >> head.exported;
+    QString text;
+    for (quint32 i = 0; i < head.exported; ++i) {
+        s >> text;
+        head.exportedIds << text;
+    }
+    s >> head.passedOn;
+    for (quint32 i = 0; i < head.passedOn; ++i)
+        s >> text;
+    s >> head.values;
+    head.hasMaps = !s.atEnd();
+    return head;
 }

@@ -45,6 +45,34 @@ m3dAnnotationSetThreadC m3dFeatGenC::threadAnnotationSet() const
     return m3dAnnotationSetsC(findChild(m3dAnnotationSetsC::classKey()), false).threadSet();
 }
 
+int m3dFeatGenC::scale(double factor)
+{
+    scaleChildIfPresent(m3dAnnotationSetsC::classKey(), factor);
+    if (const metaTreePtrT history = findChild(m3dFeatAlternateHistoryC::classKey()))
+        m3dFeatAlternateHistoryC(history, false).scale(factor);
+    return 1;
+}
+
+int m3dFeatGenC::transform(const double m[16])
+{
+    transformChildIfPresent(m3dAnnotationSetsC::classKey(), m);
+    if (const metaTreePtrT history = findChild(m3dFeatAlternateHistoryC::classKey()))
+        m3dFeatAlternateHistoryC(history, false).transform(m);
+    return 1;
+}
+
+int m3dFeatureBaseCollectionC::scale(double factor)
+{
+    scaleChildren(factor, mzComStringC());
+    return 1;
+}
+
+int m3dFeatureBaseCollectionC::transform(const double m[16])
+{
+    transformChildren(m, mzComStringC());
+    return 1;
+}
+
 bool m3dFeatGenC::paramExtent(double &extent) const
 {
     extent = 0.0;

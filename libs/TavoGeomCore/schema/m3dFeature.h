@@ -31,6 +31,12 @@ class m3dFeatGenC : public m3dGeomOpBaseC
     // The thread annotation set; a view without node when there is none.
     m3dAnnotationSetThreadC threadAnnotationSet() const;
 
+    // The annotation sets and the alternate history, each when present (no
+    // child is added); 1. These do not go through the registry: a caller
+    // that wants a feature's own lengths scaled holds it as m3dGeomOpBaseC.
+    int scale(double factor) override;
+    int transform(const double m[16]) override;
+
     // The key value of "PARAM" (an extrusion's length, a revolution's angle
     // in degrees); false when PARAM holds no number.
     bool paramExtent(double &extent) const;
@@ -40,11 +46,23 @@ class m3dFeatGenC : public m3dGeomOpBaseC
     void setParam(double extent, int side);
 };
 
-// An ordered list of features.
-class m3dFeatureBaseCollectionC : public metaObjListObjectCommonBaseTemplateC<m3dFeatGenC>
+// An ordered list of features. Scaling and transforming the list reach
+// every feature through its own class.
+class m3dFeatureBaseCollectionC : public metaObjListObjectCommonBaseTemplateC<m3dFeatGenC>, public m3dGeomOpBaseC
 {
-public:
-    using metaObjListObjectCommonBaseTemplateC<m3dFeatGenC>::metaObjListObjectCommonBaseTemplateC;
+    META_OBJECT_CONSTRUCTORS(m3dFeatureBaseCollectionC, metaObjListObjectCommonBaseTemplateC<m3dFeatGenC>)
+    META_OBJECT_TWO_BASES(metaObjListObjectCommonBaseTemplateC<m3dFeatGenC>)
+
+    m3dFeatureBaseCollectionC(const m3dFeatureBaseCollectionC &other) = default;
+    m3dFeatureBaseCollectionC &operator=(const m3dFeatureBaseCollectionC &other)
+    {
+        metaObjListContainerC::assign(other);
+        return *this;
+    }
+
+    // Every feature through the class of its key; 1.
+    int scale(double factor) override;
+    int transform(const double m[16]) override;
 
     m3dFeatGenC itemAt(int index) const { return at(index); }
     // The first feature named name, searching each feature's alternate

@@ -4,6 +4,7 @@
 
 #include "TavoGeomCore/schema/m3dAsm.h"
 #include "TavoGeomCore/schema/m3dConnPoint.h"
+#include "TavoGeomCore/schema/m3dFeatDrilling.h"
 #include "TavoGeomCore/schema/m3dMate.h"
 #include "TavoGeomCore/schema/m3dPart.h"
 
@@ -25,11 +26,13 @@ metaObjInterface__m3d_C::metaObjInterface__m3d_C()
     static metaObjectInterfaceHlpT<m3dAsmC> _i_m3dDocumentC_m3dAsmC_hlpC(document, 5);
     static metaObjectInterfaceHlpT<m3dMateTransZC> _i_m3dGeomOpBaseC_m3dMateTransZC_hlpC(geomOp, 5);
     static metaObjectInterfaceHlpT<m3dMatesC> _i_m3dGeomOpBaseC_m3dMatesC_hlpC(geomOp, 5);
+    static metaObjectInterfaceHlpT<m3dPartItemsC> _i_m3dGeomOpBaseC_m3dPartItemsC_hlpC(geomOp, 6);
     static metaObjectInterfaceHlpT<m3dPartC> _i_m3dDocumentC_m3dPartC_hlpC(document, 5);
     static metaObjectInterfaceHlpT<m3dPartC> _i_m3dGeomOpBaseC_m3dPartC_hlpC(geomOp, 5);
     static metaObjectInterfaceHlpT<m3dToolDocumentC> _i_m3dGeomOpBaseC_m3dToolDocumentC_hlpC(geomOp, 5);
     static metaObjectInterfaceHlpT<m3dToolDocumentsC> _i_m3dGeomOpBaseC_m3dToolDocumentsC_hlpC(geomOp, 4);
     static metaObjectInterfaceHlpT<m3dBoundingBoxC> _i_m3dGeomOpBaseC_m3dBoundingBoxC_hlpC(geomOp, 4);
+    static metaObjectInterfaceHlpT<m3dFeatDrillingC> _i_m3dGeomOpBaseC_m3dFeatDrillingC_hlpC(geomOp, 5);
 }
 
 namespace {

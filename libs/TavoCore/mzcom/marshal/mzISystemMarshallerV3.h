@@ -1,11 +1,10 @@
 #pragma once
-// The marshaller's interfaces for one-way external calls: interceptors that
-// receive calls on an interface id together with connection events, the
-// registry that holds them, and the marshaller version that sends such calls
-// and reports connections.
+// The marshaller's newest interface version and the interceptors of external
+// calls: handlers that receive the calls that arrive for an interface id,
+// together with the connection events of the process, and the registry that
+// holds them.
 
 #include "TavoCore/mzcom/marshal/mzChannelId.h"
-#include "TavoCore/mzcom/mzComBinary.h"
 #include "TavoCore/mzcom/mzComVariantArray.h"
 #include "TavoCore/mzcom/mzISystemMarshaller.h"
 
@@ -38,26 +37,18 @@ protected:
     ~mzIExtInvokeRegistry() = default;
 };
 
-struct mzISystemMarshallerV3 : mzISystemMarshaller {
+struct mzISystemMarshallerV3 : mzISystemMarshallerV2 {
     MZCOM_INTERFACE(mzISystemMarshallerV3)
-    // The connection to a peer ended (or could not be made): every
-    // interceptor's onConnectionClosed. Always 0.
-    virtual unsigned onChannelClosed(const mzChannelId &channel, const mzComStringC &url) = 0;
     // A connection to a peer was made: every interceptor's
     // onConnectionEstablished. Always 0.
     virtual unsigned notifyConnectionEstablished(const mzChannelId &channel, const mzComStringC &url) = 0;
-    // A one-way late-bound call of method on the interface id of the target;
-    // the sender never waits for a reply. A target of this process (thread 0
-    // or the calling thread) reaches the interceptor of the interface id at
-    // once, on the calling thread, and its status is returned. 1 when nothing
-    // could be sent.
+    // A one-way call of method on the interface id of the target, for the
+    // interceptor of that id: a target of this process (thread 0 or the
+    // calling thread) reaches it at once, on the calling thread, and its
+    // status is returned; any other target gets the call sent without waiting
+    // for a reply. 1 when nothing could be delivered or sent.
     virtual unsigned externalInvoke(const mzObjectId &target, const mzIIDS &iid, const mzComStringC &method,
                                     const mzComVariantArrayC &args) = 0;
-    // Executes a request that arrived from the channel on the calling thread.
-    // 0 with reply holding the marshalled results; any other status leaves
-    // reply empty and is the reply's result.
-    virtual unsigned externalInvokeCall(const mzChannelId &channel, const mzComBinaryC &request,
-                                        mzComBinaryC &reply) = 0;
 
 protected:
     ~mzISystemMarshallerV3() = default;
