@@ -3,6 +3,7 @@
 #include "TavoGeomCore/asskernel/AssPoolC.h"
 #include "TavoGeomCore/asskernel/AssPoolItemC.h"
 #include "TavoGeomCore/asskernel/MetaExportTreeItemIterator.h"
+#include "TavoGeomCore/asskernel/RefAssemblyTreeIteratorCalcBoundingBox.h"
 #include "TavoGeomCore/indextree/IndexTreeC.h"
 #include "TavoGeomCore/schema/m3dAsm.h"
 #include "TavoGeomCore/schema/m3dPart.h"
@@ -235,6 +236,14 @@ PRefPtr<PRefObject> AssMainC::classificationFilter() const
 void AssMainC::setClassificationFilter(const PRefPtr<PRefObject> &filter)
 {
     d->classificationFilter = filter;
+}
+
+bool AssMainC::getBoundingBox(vectorC3d &min, vectorC3d &max) const
+{
+    RefAssemblyTreeIteratorCalcBoundingBox walker(d->rootReference);
+    walker.run();
+    walker.getBox(min, max);
+    return !walker.isEmpty();
 }
 
 metaTreePtrT AssMainC::exportMeta(const QHash<QString, QString> &options)

@@ -6,6 +6,7 @@
 #include "TavoCore/qt/PColor.h"
 #include "TavoCore/qt/reference.h"
 #include "TavoGeomCore/meta/metaTreeNode.h"
+#include "math/vectorC3d.h"
 
 #include <QHash>
 #include <QObject>
@@ -94,6 +95,10 @@ public:
     void setClassSystemSource(const PRefPtr<IndexTreeC> &source);
     PRefPtr<PRefObject> classificationFilter() const;
     void setClassificationFilter(const PRefPtr<PRefObject> &filter);
+
+    // The world box of every visible part placement; false (and the
+    // inverted box 1e300 / -1e300) when there is none.
+    bool getBoundingBox(vectorC3d &min, vectorC3d &max) const;
 
     // The loaded tree as an m3d document tree, owned by the caller; null
     // when nothing is loaded or the export holds no part.

@@ -8,6 +8,7 @@
 #include "TavoGeomCore/asskernel/AssRefConnectionPointC.h"
 #include "TavoGeomCore/asskernel/AssRefToolBodyC.h"
 #include "TavoGeomCore/asskernel/AssRuleC.h"
+#include "TavoGeomCore/asskernel/RefAssemblyTreeIteratorCalcBoundingBox.h"
 #include "TavoGeomCore/asskernel/RefFindAliasTreeItemIterator.h"
 #include "TavoGeomCore/schema/MetaExportRules.h"
 #include "TavoGeomCore/schema/m3dMate.h"
@@ -247,6 +248,19 @@ void MetaExportTreeItemIterator::visitAsToolDocument(AssRefBaseC *entry, MetaExp
     start(entry, child);
 }
 
+const QPair<vectorC3d, vectorC3d> &MetaExportTreeItemIterator::assemblyBox()
+{
+    if (!m_assemblyBox) {
+        // The walk's root is the main object's root in an export run.
+        RefAssemblyTreeIteratorCalcBoundingBox walker(root());
+        walker.run();
+        vectorC3d min, max;
+        walker.getBox(min, max);
+        m_assemblyBox = qMakePair(min, max);
+    }
+    return *m_assemblyBox;
+}
+
 bool MetaExportTreeItemIterator::tracing() const
 {
     return m_main && m_main->traceEnabled();
@@ -354,6 +368,10 @@ void MetaExportTreeItemIterator::exportAssemblyDocument(AssRefItemC *reference, 
         attributes.AUTHOR(mzComStringC(definition->author()));
         attributes.COMPANY(mzComStringC(definition->company()));
     }
+    const QPair<vectorC3d, vectorC3d> &box = assemblyBox();
+    mObjPoints3dC corners = document.objBBOX3D().objPOINTS3D();
+    corners.appendPoint(box.first.x, box.first.y, box.first.z);
+    corners.appendPoint(box.second.x, box.second.y, box.second.z);
     m3dAsmDocPrefsC preferences = document.objASMPREFS();
     preferences.DESIGNUNITBASE(factor);
     preferences.UNITBASE(factor);
@@ -402,7 +420,7 @@ void MetaExportTreeItemIterator::exportAssemblyDocument(AssRefItemC *reference, 
                           .arg(definitionName(reference), translationText(placing, 'f', 3)));
     }
     addChildMassProperties(record.mass, child.mass, placing);
-    writeClassification(attributes, child.mass);
+    writeClassification(attributes, variableTable(record, source), &child.mass);
     if (m_main && m_main->exportMates())
         exportDefinitionMates(reference);
 
@@ -420,6 +438,7 @@ void MetaExportTreeItemIterator::exportNativeReference(AssRefItemC *reference, M
         writePartTexts(part, record, reference, reference);
         const double grey[3] = {double(0.8f), double(0.8f), double(0.8f)};
         part.objRGBCOLOR().setValues(grey, 3);
+        writeClassification(part.objPARTATTR(), variableTable(record, reference), nullptr);
         part.INSTID(reference->refId());
         if (const metaTreePtrT native = ::exportNativeReference(reference)) {
             m3dGeomRepresentationC representation(
@@ -682,10 +701,12 @@ void MetaExportTreeItemIterator::FoundRefPart(AssRefItemC *reference, MetaExport
         record.partDocument = &part;
         // A one-part assembly of an assembly table may describe its part
         // with the assembly's texts.
-        writePartTexts(part, record, reference, record.reserved2 ? nullptr : reference);
+        const AssRefItemC *source = record.reserved2 ? nullptr : reference;
+        writePartTexts(part, record, reference, source);
         const MetaExportMassPropertiesS mass =
                 m_classValues.isEmpty() ? MetaExportMassPropertiesS() : partMassProperties(reference);
-        writeClassification(part.objPARTATTR(), mass);
+        writeClassification(part.objPARTATTR(), variableTable(record, source),
+                            m_classValues.isEmpty() ? nullptr : &mass);
         part.INSTID(reference->refId());
         exportAttachments(reference, part);
         for (int i = 0; i < placements.size(); ++i) {
@@ -747,13 +768,15 @@ void MetaExportTreeItemIterator::enterGroup(AssRefItemC *reference, MetaExportDa
     record.assemblyDocument = it->get();
 }
 
-void MetaExportTreeItemIterator::writeClassification(m3dDocAttrC attributes,
-                                                     const MetaExportMassPropertiesS &mass) const
+void MetaExportTreeItemIterator::writeClassification(m3dDocAttrC attributes, const PRefPtr<TavoTab> &table,
+                                                     const MetaExportMassPropertiesS *calculated) const
 {
-    if (m_classValues.isEmpty())
-        return;
     mDocClassifyListC list = mDocClassifyListC::newNode(true);
-    m_classValues.writeCalculatedClassValues(list, mass);
+    if (table)
+        m_classValues.exportVariableClassMapping(
+                list, table->variables(), [&table](int index) { return table->GetValue(index); });
+    if (calculated)
+        m_classValues.writeCalculatedClassValues(list, *calculated);
     attributes.storeClassificationInfo(list);
 }
 

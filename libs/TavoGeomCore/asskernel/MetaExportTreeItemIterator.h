@@ -24,6 +24,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class AssMainC;
 
@@ -54,8 +55,18 @@ public:
     void setClassSystemSource(const PRefPtr<IndexTreeC> &source) { m_classValues.setClassSystemSource(source); }
     void setClassificationFilter(const PRefPtr<PRefObject> &filter) { m_classificationFilter = filter; }
     PRefPtr<PRefObject> classificationFilter() const { return m_classificationFilter; }
-    void loadCalculatedClassValues() { m_classValues.loadCalculatedClassValues(); }
-    void loadCalculatedClassValues(const PRefPtr<PConfig> &config) { m_classValues.loadCalculatedClassValues(config); }
+    // The calculated class values and the mappings of table variables to
+    // class attributes, from the application's configuration or the given.
+    void loadCalculatedClassValues()
+    {
+        m_classValues.loadCalculatedClassValues();
+        m_classValues.loadVariableClassMappings();
+    }
+    void loadCalculatedClassValues(const PRefPtr<PConfig> &config)
+    {
+        m_classValues.loadCalculatedClassValues(config);
+        m_classValues.loadVariableClassMappings(config);
+    }
     const MetaExportClassValuesC &classValues() const { return m_classValues; }
     const MetaExportTableVariablesC &tableVariables() const { return m_tableVariables; }
 
@@ -167,9 +178,10 @@ private:
     // Switches the record to the group document of the reference's
     // definition, making it on first use.
     void enterGroup(AssRefItemC *reference, MetaExportDataC &record);
-    // Writes the calculated class values of a record into the attribute's
-    // classification text; nothing without configured values.
-    void writeClassification(m3dDocAttrC attributes, const MetaExportMassPropertiesS &mass) const;
+    // The document's classification text: the mapped table variables, then
+    // (with calculated) the calculated class values of the mass record.
+    void writeClassification(m3dDocAttrC attributes, const PRefPtr<TavoTab> &table,
+                             const MetaExportMassPropertiesS *calculated) const;
 
     // The serial of an exported part reference, -1 for anything else.
     int memberId(const AssRefItemC *reference) const;
@@ -189,7 +201,12 @@ private:
     static void writeMate(m3dAsmC &document, const MetaExportMateS &mate, const QString &first,
                           const QString &second);
 
+    // The whole assembly's box, written into every assembly document; made
+    // on first use.
+    const QPair<vectorC3d, vectorC3d> &assemblyBox();
+
     OptionsT m_options;
+    std::optional<QPair<vectorC3d, vectorC3d>> m_assemblyBox;
     metaTreePtrT m_result = nullptr;
     AssMainC *m_main;
     MetaExportMemberTableC m_members;

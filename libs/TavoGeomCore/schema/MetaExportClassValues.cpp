@@ -2,14 +2,36 @@
 
 #include "TavoGeomCore/meshlib/FEMeshPartC.h"
 #include "TavoGeomCore/tavobase/PUnitManager.h"
+#include "TavoGeomCore/tavotab/MMListVar.h"
+#include "TavoGeomCore/tavotab/MerkmalVar.h"
 
 #include "TavoCore/qt/PConfigService.h"
 #include "TavoCore/qt/PString.h"
 
 namespace {
 
-// Numbered items VAL0 .. VAL99.
-constexpr int kMaxCalcedClassValues = 100;
+// Numbered items VAL0 .. VAL99, MAP0 .. MAP99.
+constexpr int kMaxNumberedItems = 100;
+
+// The numbered items of a block, each split into four fields at "," (quotes
+// protect commas; missing fields are empty). Positions without an item give
+// four empty fields.
+QList<QStringList> readFourFields(const PRefPtr<PConfig> &config, const QString &prefix, const QString &block)
+{
+    QList<QStringList> out;
+    if (!config)
+        return out;
+    QStringList items;
+    config->readNumberedList(prefix, block, items, kMaxNumberedItems);
+    out.reserve(items.size());
+    for (const QString &item : std::as_const(items)) {
+        QStringList fields = splitQuoted(item, QLatin1Char(','), QLatin1Char('"'));
+        while (fields.size() < 4)
+            fields.append(QString());
+        out.append(fields);
+    }
+    return out;
+}
 
 } // namespace
 
@@ -59,15 +81,42 @@ void MetaExportClassValuesC::loadCalculatedClassValues()
 void MetaExportClassValuesC::loadCalculatedClassValues(const PRefPtr<PConfig> &config)
 {
     m_descriptors.clear();
-    if (!config)
-        return;
-    QStringList items;
-    config->readNumberedList(QStringLiteral("VAL"), QStringLiteral("CALCEDCLASSVALUES"), items,
-                             kMaxCalcedClassValues);
-    for (const QString &item : qAsConst(items)) {
-        const QStringList fields = splitQuoted(item, QLatin1Char(','), QLatin1Char('"'));
-        const auto field = [&fields](int i) { return i < fields.size() ? fields.at(i) : QString(); };
-        m_descriptors.append({field(0), field(1), field(2), field(3).toLower()});
+    const QList<QStringList> items =
+            readFourFields(config, QStringLiteral("VAL"), QStringLiteral("CALCEDCLASSVALUES"));
+    for (const QStringList &f : items)
+        m_descriptors.append({f.at(0), f.at(1), f.at(2), f.at(3).toLower()});
+}
+
+void MetaExportClassValuesC::loadVariableClassMappings()
+{
+    loadVariableClassMappings(PConfigHandler::getAppConfig(PConfigHandler::ProductSetup));
+}
+
+void MetaExportClassValuesC::loadVariableClassMappings(const PRefPtr<PConfig> &config)
+{
+    m_mappings.clear();
+    const QList<QStringList> items =
+            readFourFields(config, QStringLiteral("MAP"), QStringLiteral("VARTOCLASSMAPPING"));
+    for (const QStringList &f : items)
+        m_mappings.append({f.at(0), f.at(1), f.at(2), f.at(3)});
+}
+
+void MetaExportClassValuesC::exportVariableClassMapping(mDocClassifyListC &list, const MMListVar &variables,
+                                                        const std::function<QString(int)> &valueOf) const
+{
+    for (const MetaExportVariableClassMappingS &m : m_mappings) {
+        if (m.tableVariable.isEmpty() || m.tableVariable.startsWith(QLatin1String("VAR@")))
+            continue;
+        const int index = variables.FindByName(m.tableVariable);
+        if (index < 0)
+            continue;
+        const MerkmalVar *variable = variables.at(index);
+        QString value = valueOf(index);
+        if (variable->IsNumeric() && value == QLatin1String("MIN"))
+            value.clear();
+        if (!value.isEmpty())
+            setClassificationValue(list, m.classSystem, m.classId, m.attribute, value, m.tableVariable,
+                                   variable->GetUnit(), true);
     }
 }
 

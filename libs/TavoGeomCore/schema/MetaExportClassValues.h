@@ -19,6 +19,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
+class MMListVar;
+
 class FEMeshPartC;
 
 struct MetaExportMassPropertiesS {
@@ -48,6 +52,16 @@ struct MetaExportCalcedClassValueS {
     QString kind; // lower case: "volume", "cog_x", "cog_y", "cog_z"; others write nothing
 };
 
+// A table variable whose value is written as an attribute of a class
+// (block "VARTOCLASSMAPPING", items MAP0 to MAP99: "variable,class
+// system,class id,attribute").
+struct MetaExportVariableClassMappingS {
+    QString tableVariable;
+    QString classSystem;
+    QString classId;
+    QString attribute;
+};
+
 class MetaExportClassValuesC
 {
 public:
@@ -61,6 +75,11 @@ public:
     // an empty descriptor.
     void loadCalculatedClassValues(const PRefPtr<PConfig> &config);
     const QList<MetaExportCalcedClassValueS> &descriptors() const { return m_descriptors; }
+    // The variable mappings, from the running application's configuration
+    // or the given one.
+    void loadVariableClassMappings();
+    void loadVariableClassMappings(const PRefPtr<PConfig> &config);
+    const QList<MetaExportVariableClassMappingS> &variableClassMappings() const { return m_mappings; }
     bool isEmpty() const { return m_descriptors.isEmpty(); }
 
     // The catalog in which class systems are looked up for units.
@@ -69,6 +88,12 @@ public:
 
     // One value per descriptor, in descriptor order.
     void writeCalculatedClassValues(mDocClassifyListC &list, const MetaExportMassPropertiesS &record) const;
+    // One value per mapping whose variable the table has (names compared
+    // without case) and whose value in the current line is not empty; a
+    // numeric "MIN" reads empty. Mappings naming a project key ("VAR@...")
+    // need the project and are passed over.
+    void exportVariableClassMapping(mDocClassifyListC &list, const MMListVar &variables,
+                                    const std::function<QString(int)> &valueOf) const;
     // Appends one variable to the class entry of the class system in the
     // list, adding system and class entries when missing. With convert, the
     // value moves into the unit of the class system's variable when the
@@ -80,5 +105,6 @@ public:
 private:
     Q_DISABLE_COPY(MetaExportClassValuesC)
     QList<MetaExportCalcedClassValueS> m_descriptors;
+    QList<MetaExportVariableClassMappingS> m_mappings;
     PRefPtr<IndexTreeC> m_classSystemSource;
 };

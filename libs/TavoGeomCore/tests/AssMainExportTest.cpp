@@ -12,6 +12,7 @@
 #include "TavoGeomCore/schema/mRCClass.h"
 
 #include "TavoCore/qt/PMessage.h"
+#include "TavoCore/tests/PConfigTestUtil.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -315,4 +316,64 @@ TEST(AssMainExport, NativePoolAssemblyExportsEndToEnd)
     ASSERT_EQ(classes.count(), 2);
     metaTestTree steel(classes.at(1).toQString());
     EXPECT_EQ(mRCClassInstanceC(steel.node, false).NAME().toQString(), QStringLiteral("Steel"));
+}
+
+TEST(AssMainExport, MappedTableVariablesAreClassified)
+{
+    AssemblyItem rootItem(nullptr, nullptr, QStringLiteral("Root"), QStringLiteral("root"));
+    PartItem partItem(nullptr, nullptr, QStringLiteral("P"), QStringLiteral("p"));
+    AssMainC main;
+    RefTreeT root(new AssemblyRef(&rootItem, nullptr, &main, QStringLiteral("ROOT")));
+    new PartRef(&partItem, root.get(), &main, QStringLiteral("P"), {0, 0, 0}, {1, 1, 1}, matrixC4x4());
+    root->poolItem()->setTable(widthTable());
+
+    MetaExportTreeItemIterator exporter(root.get(), &main, {});
+    exporter.loadCalculatedClassValues(PConfigTest::fromBytes("[VARTOCLASSMAPPING]\n"
+                                                              "MAP0=width,SYS,C,W\n"
+                                                              "MAP1=MISSING,SYS,C,X\n"
+                                                              "MAP2=VAR@KEY,SYS,C,Y\n"));
+    ASSERT_EQ(exporter.classValues().variableClassMappings().size(), 3);
+    const metaTreePtrT tree = exporter.exportTree();
+    ASSERT_TRUE(tree);
+    mDocClassifyListC list = m3dAsmC(tree, false).objASMATTR().loadClassificationInfo();
+    ASSERT_TRUE(list.node());
+    const QString text = metaTestWrite(list.node());
+    EXPECT_TRUE(text.contains(QStringLiteral("VARNAME{\"W\"}VALUE{\"40\"}TABVAR{\"width\"}UNIT{\"mm\"}")))
+            << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("\"X\""))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("\"Y\""))) << text.toStdString();
+    // A part without table still gets its (empty) classification.
+    m3dPartC part(memberDocument(tree, 0), false);
+    EXPECT_EQ(part.objPARTATTR().hasCLASSIFICATIONINFO(), 1);
+}
+
+TEST(AssMainExport, AssemblyBoxCoversEveryPlacedPart)
+{
+    AssemblyItem rootItem(nullptr, nullptr, QStringLiteral("Root"), QStringLiteral("root"));
+    PartItem partItem(nullptr, nullptr, QStringLiteral("P"), QStringLiteral("p"));
+    AssMainC main;
+    vectorC3d min, max;
+    EXPECT_FALSE(main.getBoundingBox(min, max));
+    EXPECT_EQ(min.x, 1e300);
+
+    RefTreeT root(new AssemblyRef(&rootItem, nullptr, &main, QStringLiteral("ROOT")));
+    new PartRef(&partItem, root.get(), &main, QStringLiteral("A"), {0, 0, 0}, {2, 1, 1}, translation(10, 0, 0));
+    // Turned a quarter about z: x becomes y.
+    matrixC4x4 turned = translation(0, 0, 5);
+    turned.data()[0] = 0;
+    turned.data()[1] = -1;
+    turned.data()[4] = 1;
+    turned.data()[5] = 0;
+    new PartRef(&partItem, root.get(), &main, QStringLiteral("B"), {0, 0, 0}, {2, 1, 1}, turned);
+    main.setRootReference(root.get());
+    ASSERT_TRUE(main.getBoundingBox(min, max));
+    EXPECT_EQ(QStringLiteral("%1 %2 %3 / %4 %5 %6").arg(min.x).arg(min.y).arg(min.z).arg(max.x).arg(max.y).arg(max.z),
+              QStringLiteral("-1 0 0 / 12 2 6"));
+
+    TreeGuard tree{main.exportMeta({})};
+    ASSERT_TRUE(tree.node);
+    mObjPoints3dC corners = m3dAsmC(tree.node, false).objBBOX3D().objPOINTS3D();
+    ASSERT_EQ(corners.count(), 2);
+    EXPECT_EQ(corners.at(0).at(0), -1.0);
+    EXPECT_EQ(corners.at(1).at(2), 6.0);
 }
