@@ -2,6 +2,9 @@
 
 #include "scriptProxyTestSupport.h"
 
+#include <QCoreApplication>
+#include <QMetaMethod>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -192,4 +195,83 @@ TEST(prxguiEventMapperC, MissingFunctionOfAScriptModule)
     prxguiConnectUserEvent(&object, QStringLiteral("ev"), next, QStringLiteral("m"), mzComVariantArrayC());
     EXPECT_EQ(prxguiCallUserEvent(&object, QStringLiteral("ev")), 0);
     EXPECT_EQ(h->calls.size(), 1);
+}
+
+TEST(prxguiEventMapperC, WindowEventsAndPostedEventsGoThroughTheFilter)
+{
+    QObject object;
+    mzComPtrT<mzIDispatch> holder;
+    ScriptHandler *h = ScriptHandler::make(holder);
+    int answer = 0;
+    h->reply = [&](const QString &, mzComVariantC &r, mzComPtrT<mzIException> &) { return returnInt(answer, r); };
+    prxguiConnectEvent(&object, QStringLiteral("close"), holder, QStringLiteral("onClose"), mzComVariantArrayC());
+    prxguiConnectEvent(&object, QStringLiteral("later"), holder, QStringLiteral("onLater"), mzComVariantArrayC());
+
+    // A non-zero answer swallows the event and refuses it.
+    for (int value : {1, 0}) {
+        answer = value;
+        QEvent close(QEvent::Close);
+        EXPECT_EQ(QCoreApplication::sendEvent(&object, &close), value != 0);
+        EXPECT_EQ(close.isAccepted(), value == 0);
+    }
+    QEvent ignored(QEvent::Timer);
+    QCoreApplication::sendEvent(&object, &ignored);
+    EXPECT_EQ(h->methods(), (QStringList{"onClose", "onClose"}));
+
+    // Posted events reach only objects that carry the mapper's filter.
+    QObject userOnly;
+    prxguiConnectUserEvent(&userOnly, QStringLiteral("later"), holder, QStringLiteral("never"), mzComVariantArrayC());
+    EXPECT_EQ(prxguiPostUserEvent(&object, QStringLiteral("later")), 0);
+    prxguiPostUserEvent(&userOnly, QStringLiteral("later"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(h->methods().last(), QStringLiteral("onLater"));
+    EXPECT_EQ(h->calls.size(), 3);
+
+    // The hook's owner delivers window events of its objects itself.
+    QObject hooked;
+    prxguiEventFilterHook previous = prxguiSetEventFilterHook([](QObject *) { return true; });
+    prxguiConnectEvent(&hooked, QStringLiteral("close"), holder, QStringLiteral("onClose"), mzComVariantArrayC());
+    prxguiSetEventFilterHook(previous);
+    answer = 1;
+    QEvent close(QEvent::Close);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&hooked, &close));
+    EXPECT_EQ(prxguiCallUserEvent(&hooked, QStringLiteral("close")), 1);
+}
+
+TEST(prxguiEventMapperC, SignalsReachHandlersThroughSlotObjects)
+{
+    QObject object;
+    mzComPtrT<mzIDispatch> holder;
+    ScriptHandler *h = ScriptHandler::make(holder);
+    const QString text = QStringLiteral("objectNameChanged( QString )");
+    EXPECT_FALSE(prxguiConnectSignal(&object, QStringLiteral("objectNameChanged"), holder, QStringLiteral("m"),
+                                     mzComVariantArrayC()));
+    EXPECT_TRUE(prxguiConnectSignal(&object, text, holder, QStringLiteral("onName"),
+                                    mzComVariantArrayC(QVariantList{7})));
+    object.setObjectName(QStringLiteral("renamed"));
+    ASSERT_EQ(h->calls.size(), 1);
+    EXPECT_EQ(h->calls[0].args, (QVariantList{QStringLiteral("renamed"), 7}));
+    // The event carries the text as the script bound it.
+    EXPECT_EQ(prxguiCallUserEvent(&object, text), 0);
+    EXPECT_EQ(h->calls.size(), 2);
+
+    // A signal the object lacks is still bound, under its text.
+    EXPECT_TRUE(prxguiConnectSignal(&object, QStringLiteral("clicked()"), holder, QStringLiteral("onClick"),
+                                    mzComVariantArrayC()));
+    prxguiCallUserEvent(&object, QStringLiteral("clicked()"));
+    EXPECT_EQ(h->methods().last(), QStringLiteral("onClick"));
+
+    // Unbinding deletes the slot object and ends its connection.
+    prxguiDisconnect(&object, holder, QStringLiteral("onName"));
+    object.setObjectName(QStringLiteral("again"));
+    EXPECT_EQ(h->calls.size(), 3);
+
+    QSlotObject receiver;
+    receiver.addSlot("1valueChanged( int )");
+    receiver.addSlot("valueChanged(int)");
+    const QMetaObject *meta = receiver.metaObject();
+    ASSERT_EQ(meta->methodCount() - meta->methodOffset(), 1);
+    EXPECT_EQ(meta->method(meta->methodOffset()).methodSignature(), QByteArray("valueChanged(int)"));
+    EXPECT_EQ(meta->method(meta->methodOffset()).access(), QMetaMethod::Private);
+    EXPECT_EQ(receiver.qt_metacast("QSlotObject"), &receiver);
 }

@@ -1,9 +1,16 @@
 #include "TavoCore/mzcom/proxy/proxyqtevbase.h"
 
 #include "TavoCore/mzcom/mzComLog.h"
+#include "TavoCore/mzcom/proxy/QObjectFactory.h"
 #include "TavoCore/translate/ptranslate.h"
 
 #include <QCoreApplication>
+#include <QMetaMethod>
+#include <QThread>
+
+#include <private/qmetaobjectbuilder_p.h>
+
+#include <cstdlib>
 
 MZCOM_LOG_CATEGORY(s_log, "tessaro.libs.TavoCore.scriptmapper");
 
@@ -33,9 +40,24 @@ void clearAllOnExit()
 // prxguiEventHandlerC
 
 prxguiEventHandlerC::prxguiEventHandlerC(const mzComPtrT<mzIDispatch> &handler, const QString &method,
-                                         const mzComVariantArrayC &args)
-    : handler(handler), method(method), args(args)
+                                         const mzComVariantArrayC &args, QObject *slotObject)
+    : handler(handler), method(method), args(args), object(slotObject)
 {
+}
+
+void prxguiEventHandlerC::clear()
+{
+    QObject *slotObject = object.data();
+    if (!slotObject)
+        return;
+    MZCOM_LOG(s_log, mzComLogTrace, QStringLiteral("clearing slot object"));
+    object.clear();
+    // Deleting it ends its connection; one living in another thread may be
+    // running its slot right now.
+    if (slotObject->thread() == QThread::currentThread())
+        delete slotObject;
+    else
+        slotObject->deleteLater();
 }
 
 unsigned prxguiEventHandlerC::call(mzComVariantC &result, const mzComVariantArrayC &given,
@@ -73,9 +95,18 @@ void prxguiEventHandlerList::removeHandlers(const mzComPtrT<mzIDispatch> &handle
         const prxguiEventHandlerC &entry = at(i);
         if (entry.handler.get() != handler.get())
             continue;
-        if (methodFilter.isEmpty() || QString::compare(methodFilter, entry.method, Qt::CaseInsensitive) == 0)
+        if (methodFilter.isEmpty() || QString::compare(methodFilter, entry.method, Qt::CaseInsensitive) == 0) {
+            (*this)[i].clear();
             removeAt(i);
+        }
     }
+}
+
+void prxguiEventHandlerList::clearHandlers()
+{
+    for (prxguiEventHandlerC &entry : *this)
+        entry.clear();
+    clear();
 }
 
 // prxguiEventMapperC
@@ -107,6 +138,77 @@ bool prxguiEventMapperC::connectUserEventToScript(QObject *object, const QString
     PRecursiveMutexLocker guard(&mutex);
     watch(object);
     objects[object][name].append(prxguiEventHandlerC(handler, method, args));
+    return true;
+}
+
+bool prxguiEventMapperC::connectSignalToScript(QObject *object, const QString &signal,
+                                               const mzComPtrT<mzIDispatch> &handler, const QString &method,
+                                               const mzComVariantArrayC &args)
+{
+    if (!object)
+        return true;
+    MZCOM_LOG(s_log, mzComLogTrace, QStringLiteral("%1,%2 -> %3").arg(object->objectName(), signal, method));
+    PRecursiveMutexLocker guard(&mutex);
+    QSlotObject *slotObject = new QSlotObject;
+    slotObject->setProperty("_p_event", signal);
+    slotObject->setProperty("_p_object", QVariant::fromValue(object));
+    const QByteArray text = signal.toLatin1();
+    // The slot must exist before Qt resolves the connection.
+    slotObject->addSlot(text);
+    if (!QObject::connect(object, ("2" + text).constData(), slotObject, ("1" + text).constData(),
+                          Qt::DirectConnection)) {
+        const QString failure =
+            QStringLiteral("FAILED TO CONNECT %1,%2 -> %3").arg(object->objectName(), signal, method);
+        MZCOM_LOG(g_mzComCodeTrack, mzComLogTrace, failure);
+        MZCOM_LOG(s_log, mzComLogError, failure);
+    }
+    watch(object);
+    objects[object][signal].append(prxguiEventHandlerC(handler, method, args, slotObject));
+    return true;
+}
+
+bool prxguiEventMapperC::connectEventToScript(QObject *object, const QString &name,
+                                              const mzComPtrT<mzIDispatch> &handler, const QString &method,
+                                              const mzComVariantArrayC &args)
+{
+    if (!object)
+        return true;
+    MZCOM_LOG(s_log, mzComLogTrace, QStringLiteral("%1,%2 -> %3").arg(object->objectName(), name, method));
+    PRecursiveMutexLocker guard(&mutex);
+    objects[object][name].append(prxguiEventHandlerC(handler, method, args));
+    watch(object);
+    if (!filterHook || !filterHook(object)) {
+        // Installed once, and first in the object's filter chain.
+        object->removeEventFilter(this);
+        object->installEventFilter(this);
+    }
+    return true;
+}
+
+prxguiEventFilterHook prxguiEventMapperC::setEventFilterHook(prxguiEventFilterHook hook)
+{
+    PRecursiveMutexLocker guard(&mutex);
+    prxguiEventFilterHook previous = filterHook;
+    filterHook = hook;
+    return previous;
+}
+
+bool prxguiEventMapperC::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == prxguiScriptEventType())
+        return callUserEvent(watched, static_cast<QScriptEvent *>(event)->name, mzComVariantArrayC()) != 0;
+    QString name;
+    switch (event->type()) {
+    case QEvent::FocusIn: name = QStringLiteral("setfocus"); break;
+    case QEvent::FocusOut: name = QStringLiteral("killfocus"); break;
+    case QEvent::Move: name = QStringLiteral("move"); break;
+    case QEvent::Resize: name = QStringLiteral("size"); break;
+    case QEvent::Close: name = QStringLiteral("close"); break;
+    default: return false;
+    }
+    if (callUserEvent(watched, name, mzComVariantArrayC()) == 0)
+        return false;
+    event->ignore();
     return true;
 }
 
@@ -155,6 +257,9 @@ void prxguiEventMapperC::removeObject(QObject *object)
         else if (objects.contains(object))
             removed.insert(object, objects.take(object));
     }
+    for (auto &names : removed)
+        for (prxguiEventHandlerList &list : names)
+            list.clearHandlers();
 }
 
 void prxguiEventMapperC::clearAll()
@@ -214,7 +319,151 @@ long prxguiEventMapperC::processEvent(const prxguiEventHandlerList &list, const 
     return 0;
 }
 
+// QSlotObject
+
+QSlotObject::QSlotObject()
+{
+    rebuild();
+}
+
+// QObject's destructor no longer reaches metaObject() through this class.
+QSlotObject::~QSlotObject()
+{
+    free(m_meta);
+}
+
+const QMetaObject *QSlotObject::metaObject() const
+{
+    return m_meta ? m_meta : &QObject::staticMetaObject;
+}
+
+void *QSlotObject::qt_metacast(const char *className)
+{
+    if (className && qstrcmp(className, "QSlotObject") == 0)
+        return this;
+    return QObject::qt_metacast(className);
+}
+
+void QSlotObject::addSlot(const QByteArray &signature)
+{
+    QByteArray text = signature.startsWith('1') ? signature.mid(1) : signature;
+    text = QMetaObject::normalizedSignature(text.constData());
+    if (m_slots.contains(text))
+        return;
+    m_slots.append(text);
+    rebuild();
+}
+
+void QSlotObject::rebuild()
+{
+    QMetaObjectBuilder builder;
+    builder.setClassName("QSlotObject");
+    builder.setSuperClass(&QObject::staticMetaObject);
+    for (const QByteArray &slot : qAsConst(m_slots))
+        builder.addSlot(slot).setAccess(QMetaMethod::Private);
+    QMetaObject *previous = m_meta;
+    m_meta = builder.toMetaObject();
+    free(previous);
+}
+
+int QSlotObject::qt_metacall(QMetaObject::Call call, int index, void **argv)
+{
+    const int absolute = index;
+    const int own = QObject::qt_metacall(call, index, argv);
+    if (own < 0)
+        return own;
+    if (call != QMetaObject::InvokeMetaMethod)
+        return -1;
+    const QMetaMethod method = metaObject()->method(absolute);
+    const QList<QByteArray> typeNames = method.parameterTypes();
+    mzComVariantArrayC values;
+    for (int i = 0; i < typeNames.size(); ++i) {
+        const QByteArray &typeName = typeNames.at(i);
+        const QMetaType type = QMetaType::fromName(typeName);
+        void *argument = argv[i + 1];
+        QVariant value;
+        const bool isObject = (type.isValid() && (type.flags() & QMetaType::PointerToQObject))
+                              || (typeName.endsWith('*')
+                                  && QObjectFactory::instance()->hasClass(QString::fromLatin1(typeName.chopped(1))));
+        if (isObject) {
+            value = QVariant::fromValue(*static_cast<QObject **>(argument));
+        } else if (type.isValid()) {
+            value = QVariant(type, argument);
+        } else {
+            const QString failure =
+                QStringLiteral("error in signal handler: cannot create QVariant for type %1 - passing as empty object")
+                    .arg(QString::fromLatin1(typeName));
+            MZCOM_LOG(g_mzComCodeTrack, mzComLogTrace, failure);
+            MZCOM_LOG(s_log, mzComLogError, failure);
+        }
+        mzComVariantC scriptValue(value);
+        mzComPtrC wrapped;
+        if (mzComWrapRegisteredValue(scriptValue, wrapped)) {
+            if (wrapped)
+                scriptValue = wrapped;
+            else
+                scriptValue.clear();
+        }
+        values.append(scriptValue);
+    }
+    prxguiCallSlotEvent(this, values);
+    return -1;
+}
+
 // Free functions
+
+int prxguiScriptEventType()
+{
+    static const int type = QEvent::registerEventType();
+    return type;
+}
+
+bool prxguiConnectSignal(QObject *object, const QString &signal, const mzComPtrT<mzIDispatch> &handler,
+                         const QString &method, const mzComVariantArrayC &args)
+{
+    if (!signal.contains(QLatin1Char('(')))
+        return false;
+    return prxguiEventMapperC::instance()->connectSignalToScript(object, signal, handler, method, args);
+}
+
+bool prxguiConnectEvent(QObject *object, const QString &name, const mzComPtrT<mzIDispatch> &handler,
+                        const QString &method, const mzComVariantArrayC &args)
+{
+    return prxguiEventMapperC::instance()->connectEventToScript(object, name, handler, method, args);
+}
+
+prxguiEventFilterHook prxguiSetEventFilterHook(prxguiEventFilterHook hook)
+{
+    return prxguiEventMapperC::instance()->setEventFilterHook(hook);
+}
+
+long prxguiPostUserEvent(QObject *target, const QString &name)
+{
+    if (target)
+        QCoreApplication::postEvent(target, new QScriptEvent(name));
+    return 0;
+}
+
+bool prxguiConnectObjects(QObject *sender, const QString &signal, QObject *receiver, const QString &slot)
+{
+    if (sender && receiver)
+        QObject::connect(sender, ("2" + signal.toLatin1()).constData(), receiver, ("1" + slot.toLatin1()).constData(),
+                         Qt::AutoConnection);
+    return true;
+}
+
+long prxguiCallSlotEvent(QObject *slotObject, const mzComVariantArrayC &args)
+{
+    const QVariant sender = slotObject->property("_p_object");
+    QObject *object = nullptr;
+    if (sender.metaType().flags() & QMetaType::PointerToQObject)
+        object = *static_cast<QObject *const *>(sender.constData());
+    else if (sender.canConvert<QObject *>())
+        object = sender.value<QObject *>();
+    const QString name = slotObject->property("_p_event").toString();
+    return prxguiCallUserEvent(object, name, args);
+}
+
 
 bool prxguiConnectUserEvent(QObject *object, const QString &name, const mzComPtrT<mzIDispatch> &handler,
                             const QString &method, const mzComVariantArrayC &args)
