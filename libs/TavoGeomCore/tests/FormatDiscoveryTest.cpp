@@ -426,11 +426,22 @@ TEST_F(FormatDiscoveryTest, RegistrationAndRevocationKeepTheCacheCurrent)
     ASSERT_EQ(path.size(), 1);
     EXPECT_FALSE(PFormatManager::testPathPrecond(path, nullptr));
 
+    // Registering the same capabilities again changes nothing that needs
+    // writing; other capabilities do.
+    PFormatManager::registerTranslatorPlugin(module, "fixed", translator);
+    EXPECT_FALSE(library("drreg/64")->capsDirty);
+    auto echo = std::make_shared<Fixed>();
+    PFormatManager::registerTranslatorPlugin(module, "second", echo);
+    EXPECT_TRUE(library("drreg/64")->capsDirty);
+    PFormatManager::revokePlugin(echo.get());
+    PFormatManager::revokePlugin(translator.get());
+
     // A translator the module no longer has leaves the cache on the next write.
     const std::shared_ptr<PFormatPluginLibrary> lib = library("drreg/64");
     {
         PRecursiveMutexLocker locker(&PFormatManagerPrivate::instance().lock);
         lib->plugins.remove("fixed");
+        lib->plugins.remove("second");
         lib->plugin("other");
         EXPECT_TRUE(lib->saveCaps());
         EXPECT_FALSE(lib->saveCaps());
