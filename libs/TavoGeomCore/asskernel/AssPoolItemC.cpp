@@ -3,6 +3,7 @@
 #include "TavoGeomCore/meshlib/FEMeshPartC.h"
 
 #include "TavoGeomCore/asskernel/AssItemC.h"
+#include "TavoGeomCore/kernel/Part.h"
 
 #include <atomic>
 
@@ -12,6 +13,13 @@ AssPoolItemC::AssPoolItemC(AssItemC *definition, AssPoolItemC *parent, AssMainC 
 }
 
 AssPoolItemC::~AssPoolItemC() = default;
+
+FEMeshPartC *AssPoolItemC::meshPart() const
+{
+    if (Part *part = getPart())
+        return part->getMeshPart();
+    return m_meshPart.get();
+}
 
 void AssPoolItemC::setMeshPart(std::unique_ptr<FEMeshPartC> mesh)
 {

@@ -13,6 +13,7 @@
 class AssItemC;
 class AssMainC;
 class FEMeshPartC;
+class Part;
 
 // One preview of a definition: a view, its text, its bitmap and the click
 // areas on that bitmap.
@@ -86,9 +87,12 @@ public:
     void setTable(const PRefPtr<TavoTab> &table) { m_table = table; }
     bool isTableLoaded() const { return bool(m_table); }
 
+    // The kernel part of the definition, for the pool items that hold one.
+    virtual Part *getPart() const { return nullptr; }
     // The triangle mesh of the definition's part geometry, held once for
-    // every reference; null while none is loaded.
-    FEMeshPartC *meshPart() const { return m_meshPart.get(); }
+    // every reference: the kernel part's mesh when there is a part, else the
+    // mesh set here; null while none is loaded.
+    FEMeshPartC *meshPart() const;
     void setMeshPart(std::unique_ptr<FEMeshPartC> mesh);
 
     QList<AssPreviewEntryS> &previews() { return m_previews; }

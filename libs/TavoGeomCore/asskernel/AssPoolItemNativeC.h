@@ -5,6 +5,7 @@
 
 #include "TavoGeomCore/asskernel/AssPoolItemC.h"
 #include "TavoGeomCore/asskernel/AssRecords.h"
+#include "TavoGeomCore/kernel/Part.h"
 
 class AssItemNativeC;
 
@@ -43,9 +44,22 @@ public:
     // definition's.
     const PStringList &getWantFiles() const;
 
+    // The part the native geometry is loaded into.
+    Part *getPart() const override { return &m_part; }
+    // Fills the part from a geometry file: an STL or VXM file becomes one
+    // imported body; other files would be native part files, which this
+    // build does not read. 0 when the geometry is there (or the path is the
+    // last one asked for, or empty), -1 after a failure that was shown to
+    // the user.
+    int loadGeometry(const QString &path);
+    const QString &geometryFile() const { return m_geometryFile; }
+
 private:
     AssVarRecordListT m_currentValues;
     QList<AssVarRecordListT> m_valueTable;
     QString m_normIdent;
     AssVariantRecordS *m_variant = nullptr;
+    QString m_geometryFile;
+    // Mesh requests regenerate and cache inside the part.
+    mutable Part m_part;
 };
