@@ -6,6 +6,7 @@
 #include "TavoCore/mzcom/mzComObject.h"
 #include "TavoCore/mzcom/mzComROT.h"
 #include "TavoCore/mzcom/prxAppLoaderC.h"
+#include "TavoCore/mzcom/tvappLoaderEndPoint.h"
 #include "TavoCore/qt/PConfigCache.h"
 #include "TavoCore/qt/PConfigValImpl.h"
 #include "TavoCore/qt/PPathName.h"
@@ -250,5 +251,6 @@ void appStartlassFactoryC::loadExportedObjects()
 
 mzComPtrC createAppLoaderFactory()
 {
+    tvappLoaderEndPoint::instance();
     return mzComPtrC((new appStartlassFactoryC)->unknownInterface());
 }

@@ -1,17 +1,19 @@
 #include "mzComRoutingTestSupport.h"
+#include "runThreads.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const mzChannelId kPeer(0x7ffe0101);
+const mzChannelId kPeer = remoteChannel(0x7ffe0101);
 
-TEST(mzComIOEndPoint, WithNoEndPointEveryRequestIsRefused)
+TEST(mzComIOEndPoint, WhenNoEndPointAcceptsEveryRequestIsRefused)
 {
+    FakeEndPoint declining(QStringLiteral("declining"), 1);
     mzChannelId channel;
-    EXPECT_FALSE(mzComIOEndPoint::connectAny(QUrl(QStringLiteral("mzcom://host:1")), false));
-    EXPECT_FALSE(mzComIOEndPoint::connectAnyAndWait(QUrl(QStringLiteral("mzcom://host:1")), channel, 10, false));
-    EXPECT_FALSE(mzComIOEndPoint::listenAny(QUrl(QStringLiteral("mzcom://0.0.0.0:1"))));
+    EXPECT_FALSE(mzComIOEndPoint::connectAny(QUrl(QStringLiteral("fake://host:1")), false));
+    EXPECT_FALSE(mzComIOEndPoint::connectAnyAndWait(QUrl(QStringLiteral("fake://host:1")), channel, 10, false));
+    EXPECT_FALSE(mzComIOEndPoint::listenAny(QUrl(QStringLiteral("fake://0.0.0.0:1"))));
     EXPECT_FALSE(mzComIOEndPoint::sendAny(kPeer, QByteArray("x")));
 }
 
@@ -22,7 +24,9 @@ TEST(mzComIOEndPoint, RequestsAreOfferedHighestPriorityFirstUntilOneAccepts)
     FakeEndPoint tcp(QStringLiteral("tcp"), 0, &journal);
     FakeEndPoint local(QStringLiteral("local"), 1000, &journal);
     FakeEndPoint ws(QStringLiteral("ws"), 500, &journal);
-    ASSERT_EQ(mzComIOEndPoint::endPoints(), (QList<mzComIOEndPoint *>{&local, &ws, &tcp}));
+    const QList<mzComIOEndPoint *> order = mzComIOEndPoint::endPoints();
+    ASSERT_LT(order.indexOf(&local), order.indexOf(&ws));
+    ASSERT_LT(order.indexOf(&ws), order.indexOf(&tcp));
 
     ws.serveScheme(QStringLiteral("ws"));
     EXPECT_TRUE(mzComIOEndPoint::connectAny(QUrl(QStringLiteral("ws://host/service/MZCOM")), true));
@@ -37,7 +41,7 @@ TEST(mzComIOEndPoint, RequestsAreOfferedHighestPriorityFirstUntilOneAccepts)
     EXPECT_TRUE(tcp.sent().isEmpty());
 
     journal.clear();
-    const mzChannelId peer(0x7ffe0102);
+    const mzChannelId peer = remoteChannel(0x7ffe0102);
     tcp.serveScheme(QStringLiteral("mzcom"), peer);
     mzChannelId got;
     EXPECT_TRUE(mzComIOEndPoint::connectAnyAndWait(QUrl(QStringLiteral("mzcom://host:4711")), got, 100, false));
@@ -49,19 +53,40 @@ TEST(mzComIOEndPoint, RequestsAreOfferedHighestPriorityFirstUntilOneAccepts)
 TEST(mzComIOEndPoint, DestroyedEndPointIsNoLongerAsked)
 {
     FakeEndPoint keeper(QStringLiteral("keeper"), 10);
+    const int before = int(mzComIOEndPoint::endPoints().size());
     {
         FakeEndPoint gone(QStringLiteral("gone"), 20);
         gone.carry(kPeer);
         EXPECT_TRUE(mzComIOEndPoint::sendAny(kPeer, QByteArray("1")));
     }
     EXPECT_FALSE(mzComIOEndPoint::sendAny(kPeer, QByteArray("2")));
-    EXPECT_EQ(mzComIOEndPoint::endPoints(), QList<mzComIOEndPoint *>{&keeper});
+    EXPECT_TRUE(mzComIOEndPoint::endPoints().contains(&keeper));
+    EXPECT_EQ(mzComIOEndPoint::endPoints().size(), before);
+}
+
+TEST(mzComIOEndPoint, WalksAndRegistrationsRunConcurrently)
+{
+    FakeEndPoint steady(QStringLiteral("steady"), 1);
+    steady.carry(kPeer);
+    QAtomicInt delivered;
+    runThreads(4, [&](int index) {
+        for (int i = 0; i < 200; ++i) {
+            if (index == 0) {
+                // Short-lived end points ahead of the steady one.
+                FakeEndPoint passing(QStringLiteral("passing"), 100 + i % 3);
+            } else if (mzComIOEndPoint::sendAny(kPeer, QByteArray::number(i))) {
+                delivered.fetchAndAddRelaxed(1);
+            }
+        }
+    });
+    EXPECT_EQ(delivered.loadRelaxed(), 600);
+    EXPECT_EQ(steady.sent().size(), 600);
 }
 
 TEST(mzComIOEndPoint, ChannelIsUpFromFirstCarrierToLastAndEveryEndPointIsTold)
 {
     const QUrl url(QStringLiteral("lcom://localhost:1"));
-    const mzChannelId channel(0x7ffe0103);
+    const mzChannelId channel = remoteChannel(0x7ffe0103);
     FakeEndPoint a(QStringLiteral("a"), 10);
     FakeEndPoint b(QStringLiteral("b"), 5);
 
@@ -80,7 +105,7 @@ TEST(mzComIOEndPoint, ChannelIsUpFromFirstCarrierToLastAndEveryEndPointIsTold)
 
     // A channel reported closed by an end point that never carried it is
     // down as far as anyone knows: the close is passed on.
-    const mzChannelId stranger(0x7ffe0104);
+    const mzChannelId stranger = remoteChannel(0x7ffe0104);
     mzComIOEndPoint::notifyConnectionClosed(&a, url, stranger);
     EXPECT_EQ(a.closed, 2);
     EXPECT_EQ(b.closed, 2);

@@ -227,40 +227,6 @@ TEST_F(mzComQueueManagerRemote, PacketsOfUnknownKindOrNoContentAreDropped)
 // ---------------------------------------------------------------------------
 // Calls to other threads of this process
 
-// A thread with an event loop that registered itself with the queue manager.
-class RegisteredThread
-{
-public:
-    explicit RegisteredThread(int flags = 0) : m_context(new QObject)
-    {
-        m_context->moveToThread(&m_thread);
-        QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
-        m_thread.start();
-        run([this, flags] {
-            mzComQueueManagerC::instance()->registerThread(QThread::currentThread());
-            if (flags)
-                mzComQueueManagerC::instance()->setThreadFlags(flags);
-            m_id = mzComCurrentThreadId();
-        });
-    }
-    ~RegisteredThread() { stop(); }
-
-    void stop()
-    {
-        m_thread.quit();
-        m_thread.wait(5000);
-    }
-    QThread *thread() { return &m_thread; }
-    mzObjectId object() const { return mzObjectId(mzComCurrentProcessId(), m_id, 0x2000, 0); }
-    uint32_t id() const { return m_id; }
-    template <class Fn> void run(Fn fn) { QMetaObject::invokeMethod(m_context, fn, Qt::BlockingQueuedConnection); }
-
-private:
-    QThread m_thread;
-    QObject *m_context;
-    uint32_t m_id = 0;
-};
-
 TEST(mzComQueueManagerThreads, CallsRunOnTheOwningThreadInTheOrderQueued)
 {
     RegisteredThread worker;

@@ -54,6 +54,14 @@ public:
             QMutexLocker locker(&m_mutex);
             m_sent.append({channel, packet});
         }
+        if (m_loopContext) {
+            // Back as if the peer had sent it, from the event thread.
+            const mzChannelId from = channel;
+            QMetaObject::invokeMethod(m_loopContext, [from, packet] {
+                mzComIOEndPoint::notifyPacketArrived(from, packet);
+            }, Qt::QueuedConnection);
+            return true;
+        }
         if (m_peerAnswer) {
             const mzMarshalPacket request = mzMarshalPacket::fromBytes(packet);
             if (request.kind == mzMarshalPacket::Request)
@@ -85,6 +93,9 @@ public:
     {
         m_peerAnswer = std::move(answer);
     }
+    // Every packet taken arrives again from the same channel, delivered in
+    // the context's thread: this process serves as its own peer.
+    void loopBack(QObject *eventContext) { m_loopContext = eventContext; }
     QList<QPair<mzChannelId, QByteArray>> sent()
     {
         QMutexLocker locker(&m_mutex);
@@ -109,6 +120,7 @@ private:
     QSet<mzChannelId> m_channels;
     QList<QPair<mzChannelId, QByteArray>> m_sent;
     std::function<void(const mzChannelId &, const mzMarshalPacket &)> m_peerAnswer;
+    QObject *m_loopContext = nullptr;
 };
 
 // A call whose invocation runs a given function on the target thread.
@@ -231,8 +243,49 @@ inline mzComPtrT<mzIComCall> callPtr(FakeCall *call)
     return mzComPtrT<mzIComCall>(static_cast<mzIComCall *>(call));
 }
 
-// A process id no process of the test has.
+// An object of a process on another machine, so that the channels of this
+// machine (which take every local peer) leave its packets to the fakes.
 inline mzObjectId remoteObject(int32_t processId, uint64_t object = 0x1000)
 {
-    return mzObjectId(processId, 0, object, 0);
+    return mzObjectId(processId, 0, object, 0x5eedf00d5eedULL);
 }
+
+inline mzChannelId remoteChannel(int32_t processId)
+{
+    return mzChannelId::channelOf(remoteObject(processId));
+}
+
+// A thread with an event loop that registered itself with the queue manager.
+class RegisteredThread
+{
+public:
+    explicit RegisteredThread(int flags = 0) : m_context(new QObject)
+    {
+        m_context->moveToThread(&m_thread);
+        QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
+        m_thread.start();
+        run([this, flags] {
+            mzComQueueManagerC::instance()->registerThread(QThread::currentThread());
+            if (flags)
+                mzComQueueManagerC::instance()->setThreadFlags(flags);
+            m_id = mzComCurrentThreadId();
+        });
+    }
+    ~RegisteredThread() { stop(); }
+
+    void stop()
+    {
+        m_thread.quit();
+        m_thread.wait(5000);
+    }
+    QThread *thread() { return &m_thread; }
+    QObject *context() { return m_context; }
+    mzObjectId object() const { return mzObjectId(mzComCurrentProcessId(), m_id, 0x2000, 0); }
+    uint32_t id() const { return m_id; }
+    template <class Fn> void run(Fn fn) { QMetaObject::invokeMethod(m_context, fn, Qt::BlockingQueuedConnection); }
+
+private:
+    QThread m_thread;
+    QObject *m_context;
+    uint32_t m_id = 0;
+};

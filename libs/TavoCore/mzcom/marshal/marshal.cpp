@@ -5,7 +5,7 @@
 #include "TavoCore/mzcom/marshal/mzComDefaultStub.h"
 #include "TavoCore/mzcom/marshal/mzComIDispatchProxy.h"
 #include "TavoCore/mzcom/marshal/mzComQueueManager.h"
-#include "TavoCore/mzcom/marshal/mzIComCall.h"
+#include "TavoCore/mzcom/marshal/mzIComCallC.h"
 #include "TavoCore/mzcom/mzComDataStream.h"
 #include "TavoCore/mzcom/mzComLog.h"
 #include "TavoCore/mzcom/mzComObject.h"
@@ -987,6 +987,7 @@ mzComMarshalFactory::mzComMarshalFactory()
     registerCreator(mzIIDS("mzComIDispatchStubC"), &createAggregatable<mzComIDispatchStubC>);
     registerCreator(mzIIDS("mzComIExceptionProxyC"), &createAggregatable<mzComIExceptionProxyC>);
     registerCreator(mzIIDS("mzComIExceptionStubC"), &createAggregatable<mzComIExceptionStubC>);
+    registerCreator(mzIIDS("mzIComCallC"), &createAggregatable<mzIComCallC>);
 }
 
 mzComPtrC mzComMarshalFactoryCreate()

@@ -259,9 +259,10 @@ void mzComQueueManagerCPrivate::handlePacket(const mzChannelId &channel, const Q
                       .arg(packet.requestId)
                       .arg(channel.toText())
                       .arg(packet.payload.size()));
-        // This invocation's own channel object is the key, so that nested
-        // requests from the same peer are told apart.
-        const mzChannelId *key = &channel;
+        // This invocation's own copy of the channel is the key, so that
+        // nested requests from the same peer are told apart.
+        const mzChannelId from = channel;
+        const mzChannelId *key = &from;
         {
             PRecursiveMutexLocker locker(&lock);
             activeIncoming.insert(key, false);

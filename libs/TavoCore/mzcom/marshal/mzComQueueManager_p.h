@@ -54,8 +54,8 @@ public:
     // Outgoing calls waiting for their reply, by request id.
     QMap<qint64, mzComPtrT<mzIComCall>> pendingCalls;
     QHash<quint64, int> threadFlagTable;
-    // Incoming requests being executed, by the address of the channel id that
-    // their handlePacket received; the value is the cancelled flag.
+    // Incoming requests being executed, by the address of their
+    // handlePacket's copy of the channel id; the value is the cancelled flag.
     QMap<const mzChannelId *, bool> activeIncoming;
 
     // Guards callQueues only.
