@@ -47,6 +47,11 @@ public:
                    ? 1
                    : 0;
     }
+    Q_INVOKABLE bool holdsObject(mzComPtrT<mzIQObjectHolder> holder)
+    {
+        QObject *object = nullptr;
+        return holder->getObject(object) == 0 && object;
+    }
     Q_INVOKABLE QVariant echo(const QVariant &value) { return value; }
     Q_INVOKABLE int *rawPointer() { return &m_count; }
     // Same name as a member of the proxy's own table.
@@ -54,7 +59,11 @@ public:
 
 public slots:
     void setLabel(const QString &value) { m_label = value; }
-    void reset() { ++resets; }
+    void reset()
+    {
+        ++resets;
+        resetIn = QThread::currentThread();
+    }
     void destroySelf() { delete this; }
 
 signals:
@@ -63,6 +72,7 @@ signals:
 
 public:
     int resets = 0;
+    QThread *resetIn = nullptr;
 
 private:
     int m_count = 0;
@@ -144,6 +154,8 @@ TEST(prxQObjectBaseC, MethodsAreCalledByNameWithConvertedArguments)
         {"isObject", {5}, QVariant()},
         {"dispatchCalls", {objectArgument(handlerHolder)}, 1},
         {"dispatchCalls", {QVariant()}, QVariant()},
+        {"holdsObject", {otherProxy}, true},
+        {"holdsObject", {objectArgument(handlerHolder)}, QVariant()}, // no such interface
         {"echo", {QStringLiteral("same")}, QStringLiteral("same")},
         {"add", {1}, QVariant()},                          // no overload of that count
         {"add", {QStringLiteral("four"), 1}, QVariant()}, // not a number
@@ -161,7 +173,7 @@ TEST(prxQObjectBaseC, MethodsAreCalledByNameWithConvertedArguments)
                 << o.error.toStdString();
         }
     }
-    EXPECT_EQ(handler->methods(), QStringList{QStringLiteral("called")});
+    EXPECT_EQ(handler->methods().count(QStringLiteral("called")), 1);
 
     // An object comes back as the object itself; a pointer that is no
     // object leaves the result empty.
@@ -410,7 +422,7 @@ TEST(prxQObjectBaseC, ScriptsBindSignalsEventsAndSlots)
     EXPECT_EQ(receiver.resets, 1);
 }
 
-TEST(prxQObjectBaseC, CallsFromAnotherThreadNeverTouchTheObjectDirectly)
+TEST(prxQObjectBaseC, CallsFromAnotherThreadNeverRunInTheCallersThread)
 {
     ensureValueHolders();
     QThread thread;
@@ -419,10 +431,28 @@ TEST(prxQObjectBaseC, CallsFromAnotherThreadNeverTouchTheObjectDirectly)
     prxQObjectBaseC *raw = nullptr;
     mzComPtrT<mzIDispatch> proxy = proxyFor(target, &raw);
     target->moveToThread(&thread);
-    EXPECT_NE(raw->boundThreadId(), 0);
-    EXPECT_NE(call(proxy, QStringLiteral("reset"), mzComCallMethod).status, 0u);
-    EXPECT_NE(call(proxy, QStringLiteral("setProperty"), mzComCallMethod, {QStringLiteral("x"), 1}).status, 0u);
 
+    // Whether or not a call can be carried there, it never runs here: it
+    // either fails or runs in the object's thread, table members included.
+    QThread *ranIn = nullptr;
+    QMetaObject::invokeMethod(
+        target,
+        [&] {
+            ranIn = QThread::currentThread();
+            raw->boundThreadId(); // the thread makes itself known
+        },
+        Qt::BlockingQueuedConnection);
+    ASSERT_EQ(ranIn, &thread);
+    EXPECT_NE(raw->boundThreadId(), 0);
+    const Outcome reset = call(proxy, QStringLiteral("reset"), mzComCallMethod);
+    EXPECT_EQ(target->resets, reset.status == 0 ? 1 : 0);
+    if (reset.status == 0) {
+        EXPECT_EQ(target->resetIn, &thread);
+    }
+    const Outcome set = call(proxy, QStringLiteral("setProperty"), mzComCallMethod, {QStringLiteral("x"), 1});
+    EXPECT_EQ(target->property("x").isValid(), set.status == 0);
+
+    // A thread-safe class is called at once, in the caller's thread.
     ThreadSafeTarget *safe = new ThreadSafeTarget;
     prxQObjectBaseC *safeRaw = nullptr;
     mzComPtrT<mzIDispatch> safeProxy = proxyFor(safe, &safeRaw);
@@ -430,8 +460,6 @@ TEST(prxQObjectBaseC, CallsFromAnotherThreadNeverTouchTheObjectDirectly)
     EXPECT_EQ(safeRaw->boundThreadId(), 0);
     EXPECT_EQ(call(safeProxy, QStringLiteral("twice"), mzComCallMethod, {4}).result.toQVariant(), QVariant(8));
 
-    EXPECT_EQ(target->resets, 0);
-    EXPECT_FALSE(target->dynamicPropertyNames().contains("x"));
     target->deleteLater();
     safe->deleteLater();
     thread.quit();

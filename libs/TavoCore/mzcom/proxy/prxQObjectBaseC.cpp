@@ -2,6 +2,7 @@
 
 #include "TavoCore/mzcom/mzComObject.h"
 #include "TavoCore/mzcom/mzISystemMarshaller.h"
+#include "TavoCore/mzcom/marshal/mzComQueueManager.h"
 #include "TavoCore/mzcom/proxy/QObjectFactory.h"
 #include "TavoCore/mzcom/proxy/proxyqtevbase.h"
 #include "TavoCore/qt/PRecursiveMutex.h"
@@ -9,7 +10,6 @@
 #include <QHash>
 #include <QMap>
 #include <QMetaMethod>
-#include <QMutex>
 #include <QPointer>
 #include <QThread>
 #include <QVector>
@@ -22,49 +22,10 @@ namespace {
 // Qt's invoke-by-name takes at most ten arguments.
 const int kMaxArguments = 10;
 
-// Kernel ids of the threads in which proxies were made or called: the id of
-// an object's thread is only known once that thread has shown itself here.
-class ThreadIdRegistry
-{
-public:
-    // Never destroyed: threads may end after static destruction.
-    static ThreadIdRegistry &instance()
-    {
-        static ThreadIdRegistry *registry = new ThreadIdRegistry;
-        return *registry;
-    }
-
-    void registerCurrent()
-    {
-        QThread *thread = QThread::currentThread();
-        QMutexLocker guard(&m_lock);
-        if (m_ids.contains(thread))
-            return;
-        m_ids.insert(thread, mzComCurrentThreadId());
-        QObject::connect(thread, &QObject::destroyed, thread, [thread] { instance().forget(thread); },
-                         Qt::DirectConnection);
-    }
-
-    // A thread that never showed itself gets an id no thread has, so that
-    // calls from elsewhere are carried (and fail) rather than run there.
-    uint32_t idOf(QThread *thread)
-    {
-        QMutexLocker guard(&m_lock);
-        return m_ids.value(thread, kUnknownThread);
-    }
-
-private:
-    static constexpr uint32_t kUnknownThread = 0xffffffffu;
-
-    void forget(QThread *thread)
-    {
-        QMutexLocker guard(&m_lock);
-        m_ids.remove(thread);
-    }
-
-    QMutex m_lock;
-    QHash<QThread *, uint32_t> m_ids;
-};
+// The id a proxy reports for an object whose thread never registered with
+// the queue manager: no thread has it, so calls from elsewhere are carried
+// (and fail) rather than run in the wrong thread.
+const uint32_t kUnknownThread = 0xffffffffu;
 
 bool isThreadSafeClass(const QObject *object)
 {
@@ -423,7 +384,8 @@ unsigned prxQObjectBaseCPrivate::marshal(prxQObjectBaseC *proxy, const mzComStri
     if (marshaller->createThreadProxy(proxy->getControllingUnknown(), carried) != 0 || !carried)
         return 1;
     mzComPtrT<mzIDispatch> stub(carried);
-    if (!stub)
+    // The proxy itself would only send the call round again.
+    if (!stub || stub.get() == static_cast<mzIDispatch *>(proxy))
         return 1;
     return stub->invokeByName(name, flags, arguments, result, exception);
 }
@@ -723,10 +685,7 @@ proxyAutoRegisterT<prxQObjectBaseC> s_register;
 const proxyClassInfoS prxQObjectBaseC::s_classInfo = {"prxQObjectBaseC", &proxyCastSame, s_bases, s_members,
                                                       nullptr,           0,              nullptr};
 
-prxQObjectBaseC::prxQObjectBaseC() : d(new prxQObjectBaseCPrivate(this))
-{
-    ThreadIdRegistry::instance().registerCurrent();
-}
+prxQObjectBaseC::prxQObjectBaseC() : d(new prxQObjectBaseCPrivate(this)) {}
 
 prxQObjectBaseC::prxQObjectBaseC(QObject *object) : prxQObjectBaseC()
 {
@@ -759,7 +718,6 @@ unsigned prxQObjectBaseC::invokeByName(const mzComStringC &name, unsigned flags,
     QObject *target = getObject();
     if (!target)
         return 1;
-    ThreadIdRegistry::instance().registerCurrent();
     // Neither the table members nor the object are touched from another
     // thread: the whole call is carried to the object's thread.
     if (target->thread() != QThread::currentThread() && !isThreadSafeClass(target))
@@ -807,11 +765,9 @@ int64_t prxQObjectBaseC::boundThreadId() const
     QObject *target = getObject();
     if (!target || isThreadSafeClass(target))
         return 0;
-    ThreadIdRegistry::instance().registerCurrent();
-    QThread *thread = target->thread();
-    if (thread == QThread::currentThread())
-        return int64_t(mzComCurrentThreadId());
-    return int64_t(ThreadIdRegistry::instance().idOf(thread));
+    // Registers the calling thread, so that calls can be carried to it too.
+    const quint64 id = mzComQueueManagerC::instance()->registerThread(target->thread());
+    return int64_t(id ? id : kUnknownThread);
 }
 
 const proxyClassInfoS *prxQObjectBaseC::classTable() const
