@@ -27,7 +27,7 @@ char processState(int32_t pid)
 // A call to an object of the peer; done once its reply (or its cancellation) came.
 struct PeerCall {
     explicit PeerCall(int32_t peer)
-        : target(remoteObject(peer)), call(new FakeCall(target, "request")), ptr(callPtr(call))
+        : target(mzObjectId(peer, 0, 0x1000, mzComHostHash())), call(new FakeCall(target, "request")), ptr(callPtr(call))
     {
     }
     unsigned send() { return mzComQueueManagerC::instance()->send(target, ptr); }
