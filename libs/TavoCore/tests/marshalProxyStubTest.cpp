@@ -1,9 +1,11 @@
 #include "marshalTestSupport.h"
+#include "mzComRoutingTestSupport.h"
 
 #include "TavoCore/mzcom/marshal/mzComDefaultProxy.h"
 #include "TavoCore/win/minidump.h"
 #include "PConfigTestUtil.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <thread>
@@ -214,7 +216,8 @@ TEST_F(MarshalProxyStub, ProxyAnswersTestQueryInterfaceAndRefusesTheRest)
 
 TEST_F(MarshalProxyStub, StubsOfForeignIdsAreFoundMadeAndForgotten)
 {
-    const mzObjectId foreign = mzObjectId::make(mzComCurrentProcessId() + 3, 0, 0x99, 0);
+    const mzChannelId peer = peerChannel(3);
+    const mzObjectId foreign = mzObjectId::make(peer.number(), 0, 0x99, peer.getNodeId());
     mzComPtrC found;
     EXPECT_EQ(m->lookupStubForId(foreign, found), 1u);
     EXPECT_FALSE(found);
@@ -254,7 +257,7 @@ TEST_F(MarshalProxyStub, StubsOfForeignIdsAreFoundMadeAndForgotten)
 TEST_F(MarshalProxyStub, ChannelCloseCutsOffTheStubsOfThePeer)
 {
     const mzChannelId peer = peerChannel(11);
-    const mzObjectId foreign = mzObjectId::make(peer.number(), 0, 0x77, 0);
+    const mzObjectId foreign = mzObjectId::make(peer.number(), 0, 0x77, peer.getNodeId());
     mzComPtrC found;
     ASSERT_EQ(m->createStubForId(foreign, found), 0u);
     mzComPtrT<mzIComObjectStubEx> stub(found);
@@ -267,6 +270,48 @@ TEST_F(MarshalProxyStub, ChannelCloseCutsOffTheStubsOfThePeer)
     EXPECT_EQ(m->lookupStubForId(foreign, other), 1u);
     ASSERT_EQ(m->createStubForId(foreign, other), 0u);
     EXPECT_NE(other, found);
+}
+
+TEST_F(MarshalProxyStub, StubOfAnotherThreadCarriesCallsThereWithinTheirTimeout)
+{
+    RegisteredThread worker;
+    const mzObjectId there = mzObjectId::make(mzComCurrentProcessId(), worker.id(), id.getObjectPtr(), 0);
+    mzComPtrC found;
+    ASSERT_EQ(m->acquireStubForId(there, found), 0u);
+    ASSERT_NE(found.get(), target->unknownInterface());
+    mzComPtrT<mzIDispatch> dispatch(found);
+    ASSERT_TRUE(dispatch);
+
+    const mzComVariantArrayC args(QVariantList{QVariant(2), QVariant(40)});
+    mzComVariantC result;
+    mzComPtrT<mzIException> exception;
+    ASSERT_EQ(dispatch->invokeByName(mzComStringC("add"), mzComCallMethod, args, result, exception), 0u);
+    EXPECT_EQ(result.toQVariant().toInt(), 42);
+    EXPECT_EQ(target->lastThread.loadAcquire(), worker.id());
+
+    // The worker is kept busy; a call with a time-out gives up, and the
+    // time-out is used up by that one call.
+    ASSERT_EQ(dispatch->invokeByName(mzComStringC("wait"), mzComCallMethod | proxyCallAsync, mzComVariantArrayC(),
+                                     result, exception),
+              0u);
+    EXPECT_EQ(mzComSetCallTimeout(found.get(), 300), 0u);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(dispatch->invokeByName(mzComStringC("add"), mzComCallMethod, args, result, exception), 1u);
+    EXPECT_GE(clock.elapsed(), 250);
+    EXPECT_LT(clock.elapsed(), 5000);
+    target->gate.release();
+    result = mzComVariantC();
+    EXPECT_EQ(dispatch->invokeByName(mzComStringC("add"), mzComCallMethod, args, result, exception), 0u);
+    EXPECT_EQ(result.toQVariant().toInt(), 42);
+
+    // The stub of the other thread held a reference on the proxy; it goes
+    // with the stub.
+    mzComDefaultProxyC *proxyObject = dynamic_cast<mzComDefaultProxyC *>(proxyHolder.get());
+    const int32_t withStub = proxyObject->refCount();
+    dispatch.clear();
+    found.clear();
+    EXPECT_EQ(proxyObject->refCount(), withStub - 1);
 }
 
 // Run in a child: a fault inside a method fails the call and leaves the

@@ -13,6 +13,7 @@
 
 #include <QMap>
 #include <QMutex>
+#include <QSemaphore>
 #include <QDataStream>
 #include <QStringList>
 #include <QVector>
@@ -131,11 +132,17 @@ public:
     unsigned release() override { return mzComBaseC::release(); }
 
     // "add" sums its integers, "fail" raises an exception, "self" answers
-    // this object, "echo" answers its arguments as a list, "crash" faults.
+    // this object, "echo" answers its arguments as a list, "wait" waits for
+    // the gate, "crash" faults.
     unsigned invokeByName(const mzComStringC &name, unsigned, const mzComVariantArrayC &args, mzComVariantC &result,
                           mzComPtrT<mzIException> &exception) override
     {
+        lastThread.storeRelease(mzComCurrentThreadId());
         const QString method = name.toQString();
+        if (method == QLatin1String("wait")) {
+            gate.acquire();
+            return 0;
+        }
         if (method == QLatin1String("add")) {
             int sum = 0;
             for (int i = 0; i < args.count(); ++i) {
@@ -191,16 +198,20 @@ public:
         return events;
     }
 
+    QAtomicInteger<uint32_t> lastThread;
+    QSemaphore gate;
+
 private:
     QMutex m_lock;
     QMap<QString, int> asked;
     QStringList connectionEvents;
 };
 
-// A process on this machine that is not this one.
+// A peer process. It lives on another machine, so that nothing sent to it
+// can reach a real process of this one (tests run side by side).
 inline mzChannelId peerChannel(int offset = 1)
 {
-    return mzChannelId(mzComCurrentProcessId() + offset);
+    return mzChannelId::channelOf(mzObjectId::make(mzComCurrentProcessId() + offset, 0, 0, mzComHostHash() ^ 0x5a5a5a));
 }
 
 // One argument block for a call to target, as bytes.

@@ -207,7 +207,8 @@ TEST_F(MarshalValueFormat, ReferencesHandedToAPeerAreCountedUntilItsChannelClose
         args.append(objectValue(mzComPtrC()));
         mzComVariantArrayC marshalled;
         unsigned status = 1;
-        const QByteArray block = marshalBlock(m, mzObjectId::make(peer.number(), 0, 0x40, 0), args, marshalled, &status);
+        const mzObjectId peerObject = mzObjectId::make(peer.number(), 0, 0x40, peer.getNodeId());
+        const QByteArray block = marshalBlock(m, peerObject, args, marshalled, &status);
         ASSERT_EQ(status, 0u);
         // The same object twice: one id, one reference, one count.
         const BlockHead head = headOf(block);
