@@ -1,6 +1,7 @@
 #include "mzComRoutingTestSupport.h"
 
 #include "TavoCore/mzcom/marshal/mzDataStream.h"
+#include "TavoCore/mzcom/marshal/winMessageWinC.h"
 
 #include <QSemaphore>
 
@@ -263,6 +264,10 @@ TEST(mzComQueueManagerThreads, ThreadWithEventReceiverGetsItsCallsAsEvents)
     ASSERT_EQ(manager()->send(worker.object(), callPtr(call.get())), 0u);
     ASSERT_EQ(call->wait(5000), 0u);
     EXPECT_EQ(call->ranOn(), worker.id());
+
+    // Other flags give a thread no receiver.
+    RegisteredThread plain(mzComThreadExcludeUserInput);
+    EXPECT_FALSE(winMessageWinC::instance()->pingThread(plain.id()));
 }
 
 TEST(mzComQueueManagerThreads, UnreachableThreadsRefuseTheCall)

@@ -13,6 +13,7 @@
 #include "TavoCore/mzcom/mzComThread.h"
 #include "TavoCore/mzcom/mzComVariant.h"
 
+#include <QSet>
 #include <QThread>
 
 #include <exception>
@@ -176,6 +177,20 @@ mzComQueueManagerCPrivate::~mzComQueueManagerCPrivate()
     shutdown();
     PRecursiveMutexLocker locker(&lock);
     m_marshaller.clear();
+    // The helpers of threads that still run go with this manager; a helper
+    // of another thread is deleted by that thread's event loop.
+    QSet<QInvokeHelper *> helpers;
+    for (const QPointer<QInvokeHelper> &helper : std::as_const(helpersByThread))
+        helpers.insert(helper.data());
+    for (const QPointer<QInvokeHelper> &helper : std::as_const(helpersByThreadId))
+        helpers.insert(helper.data());
+    helpers.remove(nullptr);
+    for (QInvokeHelper *helper : std::as_const(helpers)) {
+        if (helper->thread() == QThread::currentThread())
+            delete helper;
+        else
+            helper->deleteLater();
+    }
 }
 
 quint64 mzComQueueManagerCPrivate::currentThreadId()
