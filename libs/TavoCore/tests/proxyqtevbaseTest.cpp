@@ -261,10 +261,16 @@ TEST(prxguiEventMapperC, SignalsReachHandlersThroughSlotObjects)
     prxguiCallUserEvent(&object, QStringLiteral("clicked()"));
     EXPECT_EQ(h->methods().last(), QStringLiteral("onClick"));
 
-    // Unbinding deletes the slot object and ends its connection.
-    prxguiDisconnect(&object, holder, QStringLiteral("onName"));
+    // Unbinding deletes the slot object and ends its connection, also from
+    // within the handler that the slot object is running.
+    h->reply = [&](const QString &method, mzComVariantC &, mzComPtrT<mzIException> &) {
+        if (method == QLatin1String("onName"))
+            prxguiDisconnect(&object, holder, QStringLiteral("onName"));
+        return 0u;
+    };
     object.setObjectName(QStringLiteral("again"));
-    EXPECT_EQ(h->calls.size(), 3);
+    object.setObjectName(QStringLiteral("once more"));
+    EXPECT_EQ(h->methods(), (QStringList{"onName", "onName", "onClick", "onName"}));
 
     QSlotObject receiver;
     receiver.addSlot("1valueChanged( int )");

@@ -79,6 +79,15 @@ private:
     QString m_label;
 };
 
+// Its one property has the index of ScriptTarget's "count".
+class WeightTarget : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int weight READ weight CONSTANT)
+public:
+    int weight() const { return 77; }
+};
+
 class ThreadSafeTarget : public QObject
 {
     Q_OBJECT
@@ -244,6 +253,14 @@ TEST(prxQObjectBaseC, PropertiesAreReadAndWrittenByName)
     }
     EXPECT_FALSE(target.dynamicPropertyNames().contains("absent"));
     EXPECT_EQ(target.count(), 9);
+
+    // A proxy that takes another object describes that object from then on.
+    WeightTarget other;
+    prxQObjectBaseC *raw = nullptr;
+    mzComPtrT<mzIDispatch> replaced = proxyFor(&target, &raw);
+    raw->setObject(&other);
+    EXPECT_NE(call(replaced, QStringLiteral("count"), mzComCallGet).status, 0u);
+    EXPECT_EQ(plain(call(replaced, QStringLiteral("weight"), mzComCallGet).result), QVariant(77));
 
     // A quiet caller learns only that there is no such member.
     const Outcome quiet = call(proxy, QStringLiteral("absent"), mzComCallGet | 0x100);

@@ -786,6 +786,9 @@ void prxQObjectBaseC::setObject(QObject *object)
     PRecursiveMutexLocker guard(&d->lock);
     d->dispose();
     d->object = object;
+    // Tables of another class would reach its methods and properties by
+    // index on this object.
+    d->buildNameTables();
 }
 
 void prxQObjectBaseC::setOwnership(int mode)

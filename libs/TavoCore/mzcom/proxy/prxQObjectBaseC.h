@@ -44,7 +44,7 @@ public:
     // Null when none is wrapped or it was destroyed.
     QObject *getObject() const;
     // Disposes of the current object by the ownership rule, then wraps the
-    // new one; the name tables keep describing the previous object.
+    // new one and describes it in the name tables.
     void setObject(QObject *object);
     void setOwnership(int mode);
     int ownership() const;
