@@ -1,10 +1,13 @@
 #include "TavoGeomCore/asskernel/AssItemC.h"
 
 #include "TavoGeomCore/asskernel/AssConnectionPointC.h"
+#include "TavoGeomCore/asskernel/AssMainC.h"
 
 AssItemC::AssItemC(AssMainC *main, AssItemC *parent, const QString &displayName, const QString &itemName)
     : m_main(main), m_parent(parent), m_displayName(displayName), m_itemName(itemName)
 {
+    if (main)
+        m_colour = main->defaultColor();
 }
 
 AssItemC::~AssItemC()

@@ -2,6 +2,7 @@
 // Item definitions of the assembly kernel: one loaded part or assembly
 // definition, shared by every placed reference that shows it.
 
+#include "TavoCore/qt/PColor.h"
 #include "TavoCore/qt/PPathName.h"
 
 #include <QList>
@@ -105,6 +106,11 @@ public:
     bool multiSolidFlag() const { return m_multiSolid; }
     void setMultiSolidFlag(bool multiSolid) { m_multiSolid = multiSolid; }
 
+    // The colour of the definition's parts; the main object's default
+    // colour until set.
+    const PColor &colour() const { return m_colour; }
+    void setColour(const PColor &colour) { m_colour = colour; }
+
     // Descriptive texts of the definition file.
     const QString &description() const { return m_description; }
     void setDescription(const QString &text) { m_description = text; }
@@ -140,6 +146,7 @@ private:
     bool m_naming = false;
     bool m_onePart = false;
     bool m_multiSolid = false;
+    PColor m_colour;
     QString m_description;
     QString m_changeDate;
     QString m_author;

@@ -116,8 +116,6 @@ public:
     AssVariantRecordListT &variants() { return m_variants; }
     const AssVariantRecordListT &variants() const { return m_variants; }
 
-    const PColor &colour() const { return m_colour; }
-    void setColour(const PColor &colour) { m_colour = colour; }
 
     // The caller's data of the pool document ("USERDATA"), owned.
     metaTreePtrT userData() const { return m_userData; }
@@ -160,5 +158,4 @@ private:
     QString m_autoCreatePreviewView;
     PStringList m_autoCreateViews;
     AssVariantRecordListT m_variants;
-    PColor m_colour;
 };

@@ -117,6 +117,19 @@ const QList<matrixC4x4> &AssRefItemC::getPlacementList(bool current) const
     return current || !m_useSavedPlacements ? m_placements : m_savedPlacements;
 }
 
+void AssRefItemC::setColor(const PColor &colour)
+{
+    m_colour = colour;
+    m_ownColour = true;
+}
+
+PColor AssRefItemC::getColor() const
+{
+    if (m_ownColour)
+        return m_colour;
+    return m_definition ? m_definition->colour() : PColor();
+}
+
 AssRefConnectionPointC *AssRefItemC::findConnectionPoint(const QString &name) const
 {
     for (AssRefConnectionPointC *point : m_connectionPoints)

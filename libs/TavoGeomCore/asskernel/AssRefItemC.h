@@ -3,6 +3,7 @@
 // tree. What all uses of a definition share lives in its pool item, which
 // a reference attaches to and counts.
 
+#include "TavoCore/qt/PColor.h"
 #include "math/matrixC4x4.h"
 
 #include <QList>
@@ -96,6 +97,11 @@ public:
     AssRefToolBodyC *link() const { return m_link; }
     void setLink(AssRefToolBodyC *toolBody) { m_link = toolBody; }
 
+    // The own colour replaces the definition's.
+    void setColor(const PColor &colour);
+    PColor getColor() const;
+    bool hasOwnColor() const { return m_ownColour; }
+
     // The placed connection points, one per connection point of the
     // definition, owned by the reference.
     int connectionPointCount() const { return int(m_connectionPoints.size()); }
@@ -149,6 +155,8 @@ private:
     AssRefToolBodyC *m_link = nullptr;
     QList<AssRefConnectionPointC *> m_connectionPoints;
     std::unique_ptr<mRCClassInstanceListC> m_classInstances;
+    PColor m_colour;
+    bool m_ownColour = false;
 };
 
 // The assembly-like references: they hold their child references, which

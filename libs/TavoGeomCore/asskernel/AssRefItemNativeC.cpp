@@ -59,20 +59,6 @@ void AssRefItemNativeC::updatePreviews()
     }
 }
 
-void AssRefItemNativeC::setColor(const PColor &colour)
-{
-    m_colour = colour;
-    m_ownColour = true;
-}
-
-PColor AssRefItemNativeC::getColor() const
-{
-    if (m_ownColour)
-        return m_colour;
-    const AssItemNativeC *item = nativeDefinition();
-    return item ? item->colour() : PColor();
-}
-
 QString AssRefItemNativeC::tableVariableName(const QString &name) const
 {
     const AssItemNativeC *item = nativeDefinition();

@@ -28,10 +28,6 @@ public:
     AssItemNativeC *nativeDefinition() const;
     AssPoolItemNativeC *nativePoolItem() const;
 
-    // The own colour replaces the definition's.
-    void setColor(const PColor &colour);
-    PColor getColor() const;
-    bool hasOwnColor() const { return m_ownColour; }
 
     // Forwarded to the definition.
     QString tableVariableName(const QString &name) const;
@@ -45,7 +41,4 @@ public:
     void copyPoolVariables(AssVarRecordListT &out);
     const PStringList &wantFiles() const;
 
-private:
-    PColor m_colour;
-    bool m_ownColour = false;
 };

@@ -709,6 +709,9 @@ void MetaExportTreeItemIterator::FoundRefPart(AssRefItemC *reference, MetaExport
                             m_classValues.isEmpty() ? nullptr : &mass);
         part.INSTID(reference->refId());
         exportAttachments(reference, part);
+        const PColor colour = reference->getColor();
+        const double rgb[3] = {double(colour.redF()), double(colour.greenF()), double(colour.blueF())};
+        part.objRGBCOLOR().setValues(rgb, 3);
         for (int i = 0; i < placements.size(); ++i) {
             matrixC4x4 m = conditioned(placements.at(i));
             if (exportSubAssemblyStructure() && !inMainAssembly) {

@@ -102,6 +102,7 @@ TEST(AssMainExport, AssemblyDocumentsCarryTheirDefinitionAndUnit)
     rootItem.setDescription(QStringLiteral("Frame"));
     rootItem.setMultiSolidFlag(true);
     PartItem partItem(nullptr, nullptr, QStringLiteral("P"), QStringLiteral("p"));
+    partItem.setColour(PColor(0.25f, 0.5f, 1.0f, 0.0f));
     AssMainC main;
     RefTreeT root(new AssemblyRef(&rootItem, nullptr, &main, QStringLiteral("ROOT")));
     new PartRef(&partItem, root.get(), &main, QStringLiteral("P"), {0, 0, 0}, {1, 1, 1}, matrixC4x4());
@@ -123,6 +124,12 @@ TEST(AssMainExport, AssemblyDocumentsCarryTheirDefinitionAndUnit)
 
     // "default" lists everything, a language only what differs.
     m3dPartC part(memberDocument(tree.node, 0), false);
+    // The part's colour is its definition's while the reference has none.
+    double rgb[3] = {0, 0, 0};
+    ASSERT_EQ(part.objRGBCOLOR().count(), 3);
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = part.objRGBCOLOR().at(i);
+    EXPECT_EQ(QStringLiteral("%1 %2 %3").arg(rgb[0]).arg(rgb[1]).arg(rgb[2]), QStringLiteral("0.25 0.5 1"));
     EXPECT_EQ(languageLists(part.objPARTATTR()),
               QStringList({"default: NN= NT= NB=P NBSYN=P LINA=L-1", "en: LINA=L-1e"}));
     EXPECT_EQ(languageLists(assembly.objASMATTR()),
