@@ -13,10 +13,14 @@
 #include "TavoGeomCore/schema/MetaExportRules.h"
 #include "TavoGeomCore/schema/m3dMate.h"
 #include "TavoGeomCore/schema/mRCClass.h"
+
+#include "TavoCore/mzcom/mzComLog.h"
 #include "TavoGeomCore/schema/m3dPart.h"
 #include "TavoGeomCore/schema/mExtAttr.h"
 
 namespace S = metaTreeStore;
+
+MZCOM_LOG_CATEGORY(s_log, "tessaro.libs.TavoGeomCore.asskernel.metaexport");
 
 namespace {
 
@@ -287,7 +291,7 @@ void MetaExportTreeItemIterator::FoundRefAssembly(AssRefItemC *reference, MetaEx
         MetaExportDataC single(record);
         single.firstPartDone = false;
         if (record.assemblyTable && m_main)
-            single.reserved2 = m_main->useAssemblyTableForSinglePartAssembly() ? 1 : 0;
+            single.singlePartTexts = m_main->useAssemblyTableForSinglePartAssembly() ? 1 : 0;
         start(reference, single);
     } else if (isNative(reference)) {
         // A native reference inside a native one is part of its document.
@@ -376,8 +380,11 @@ void MetaExportTreeItemIterator::exportAssemblyDocument(AssRefItemC *reference, 
     preferences.DESIGNUNITBASE(factor);
     preferences.UNITBASE(factor);
     QString nb = texts.nb;
-    if (nb.isEmpty())
+    if (nb.isEmpty()) {
+        MZCOM_LOG(s_log, 5000, "Empty NB found");
+        MZCOM_LOG(s_log, 40000, "Empty NB found");
         nb = groupSignature(reference);
+    }
     document.NAME(mzComStringC(nb));
     document.SHORTNAME(mzComStringC());
     document.MIDENT(mzComStringC(texts.identity));
@@ -701,7 +708,7 @@ void MetaExportTreeItemIterator::FoundRefPart(AssRefItemC *reference, MetaExport
         record.partDocument = &part;
         // A one-part assembly of an assembly table may describe its part
         // with the assembly's texts.
-        const AssRefItemC *source = record.reserved2 ? nullptr : reference;
+        const AssRefItemC *source = record.singlePartTexts ? nullptr : reference;
         writePartTexts(part, record, reference, source);
         const MetaExportMassPropertiesS mass =
                 m_classValues.isEmpty() ? MetaExportMassPropertiesS() : partMassProperties(reference);

@@ -31,7 +31,7 @@ public:
     MetaExportDataC();
     MetaExportDataC(void *reserved, void *partDocument, m3dDocumentC *assemblyDocument,
                     m3dDocumentC *toolDocumentOwner, const PRefPtr<MetaExportErrorC> &error, int nodeKind,
-                    int assemblyTable, AssMainC *mainObject, int depth, int reserved2,
+                    int assemblyTable, AssMainC *mainObject, int depth, int singlePartTexts,
                     const matrixC4x4 &matrix1, const matrixC4x4 &matrix2, const matrixC4x4 &matrix3,
                     bool firstPartDone, const MetaExportMassPropertiesS &mass, const QList<int> &memberPath);
     MetaExportDataC(const MetaExportDataC &other) = default;
@@ -50,7 +50,9 @@ public:
     int assemblyTable = 0;
     AssMainC *mainObject = nullptr;
     int depth = 0;
-    int reserved2 = 0;
+    // Set for the part of a one-part assembly of an assembly table that is
+    // described with the assembly's texts.
+    int singlePartTexts = 0;
     matrixC4x4 matrix1, matrix2, matrix3;
     bool firstPartDone = false;
     MetaExportMassPropertiesS mass;
