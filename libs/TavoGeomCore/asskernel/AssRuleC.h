@@ -5,10 +5,13 @@
 // tilt) that a reference evaluates in its variable context; the meta export
 // writes their values as mates.
 
+#include <QList>
 #include <QString>
 
 class AssConnectionPointC;
 class AssItemC;
+class AssRefConnectionPointC;
+class AssRefItemC;
 
 class AssRuleC
 {
@@ -68,6 +71,45 @@ public:
     bool swivelFree() const { return m_swivelFree; }
     void setSwivelFree(bool free) { m_swivelFree = free; }
 
+    // A condition formula that must hold in the scope of the insertion.
+    bool conditionActive() const { return m_conditionActive; }
+    QString getCondition() const { return m_condition; }
+    void setCondition(bool active, const QString &formula)
+    {
+        m_conditionActive = active;
+        m_condition = formula;
+    }
+    // Definitions that must be present in the assembly (all of them, or
+    // with requireAll false at least one) when requiredCheck is set.
+    bool requiredCheck() const { return m_requiredCheck; }
+    bool requireAll() const { return m_requireAll; }
+    const QList<AssItemC *> &requiredItems() const { return m_requiredItems; }
+    void setRequiredItems(bool check, bool all, const QList<AssItemC *> &items)
+    {
+        m_requiredCheck = check;
+        m_requireAll = all;
+        m_requiredItems = items;
+    }
+    // Rules whose conditions name this rule; while one of them is in use
+    // this rule does not apply.
+    const QList<AssRuleC *> &dependents() const { return m_dependents; }
+    void clearDependents() { m_dependents.clear(); }
+    void addDependent(AssRuleC *rule) { m_dependents.append(rule); }
+    bool anyDependentUsed() const;
+    bool isUsed() const { return m_used; }
+    void setUsed(bool used) { m_used = used; }
+
+    // Whether the condition holds for the reference's variables: always
+    // without an active condition; else the formula's value is not 0. A
+    // formula that is not valid does not hold. Only plain numbers are
+    // formulas here until the part variables can be parsed.
+    bool conditionHolds(const AssRefItemC *scope) const;
+    // Whether a part may be inserted by this rule at the point for the
+    // assembly below root: its condition holds in the scope of the
+    // inserting definition, its required definitions are present and no
+    // dependent rule is in use.
+    bool isAllowed(const AssRefConnectionPointC *targetPoint, AssRefItemC *root) const;
+
     // False turns the inserted part's own frame 180 degrees about X.
     bool orientation() const { return m_orientation; }
     void setOrientation(bool on) { m_orientation = on; }
@@ -89,5 +131,12 @@ private:
     bool m_rotationFree = false;
     bool m_tiltFree = false;
     bool m_swivelFree = false;
+    bool m_conditionActive = false;
+    QString m_condition;
+    bool m_requiredCheck = false;
+    bool m_requireAll = true;
+    QList<AssItemC *> m_requiredItems;
+    QList<AssRuleC *> m_dependents;
+    bool m_used = false;
     bool m_orientation = true;
 };

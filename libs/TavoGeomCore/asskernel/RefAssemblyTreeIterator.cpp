@@ -5,6 +5,7 @@
 #include "TavoGeomCore/asskernel/AssPoolItemC.h"
 #include "TavoGeomCore/asskernel/AssRefConnectionPointC.h"
 #include "TavoGeomCore/asskernel/AssRefToolBodyC.h"
+#include "TavoGeomCore/asskernel/AssRuleC.h"
 
 RefAssemblyTreeIteratorBase::~RefAssemblyTreeIteratorBase() = default;
 
@@ -66,6 +67,10 @@ void RefAssemblyTreeIteratorBase::visit(AssRefBaseC *node, void *value)
         auto *point = static_cast<AssRefConnectionPointC *>(node);
         for (int i = 0; i < point->insertedReferences().size(); ++i) {
             AssRefItemC *inserted = point->insertedReferences().at(i);
+            // A part whose rule does not apply here is not shown.
+            if (onlyVisible() && inserted->rule()
+                && !inserted->rule()->isAllowed(point, dynamic_cast<AssRefItemC *>(root())))
+                continue;
             dispatchEnterLinked(inserted, value);
             dispatchReference(inserted, value);
             dispatchLeaveLinked(inserted, value);

@@ -171,6 +171,41 @@ TEST(MetaExportMates, WalksAndSearchesGoThroughConnectionPoints)
     EXPECT_EQ(RefFindAliasTreeItemIterator::findAlias(QStringLiteral("Bolt"), fx.root.get(), false), nullptr);
     EXPECT_EQ(RefFindAliasTreeItemIterator::findAlias(QStringLiteral("Bolt"), fx.root.get(), true),
               fx.inserted.get());
+    fx.inserted->setPending(false);
+
+    // The visible walks leave out a part whose rule does not apply.
+    PartItem absent(nullptr, nullptr, QStringLiteral("Absent"), QStringLiteral("absent"));
+    AssRuleC dependent(&fx.rootItem, QStringLiteral("dependent"));
+    struct Case {
+        const char *what;
+        bool conditionActive;
+        const char *condition;
+        QList<AssItemC *> required;
+        bool requireAll;
+        bool dependentUsed;
+        int parts;
+    } cases[] = {
+            {"no restriction", false, "", {}, true, false, 2},
+            {"condition holds", true, "1", {}, true, false, 2},
+            {"condition fails", true, "0", {}, true, false, 1},
+            {"invalid condition", true, "L >", {}, true, false, 1},
+            {"required present", false, "", {&fx.plate}, true, false, 2},
+            {"one required missing", false, "", {&fx.plate, &absent}, true, false, 1},
+            {"one of them present", false, "", {&fx.plate, &absent}, false, false, 2},
+            {"dependent rule in use", false, "", {}, true, true, 1},
+    };
+    fx.rule.addDependent(&dependent);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fx.rule.setCondition(c.conditionActive, QLatin1String(c.condition));
+        fx.rule.setRequiredItems(!c.required.isEmpty(), c.requireAll, c.required);
+        dependent.setUsed(c.dependentUsed);
+        EXPECT_EQ(RefCountPartsTreeItemIterator(fx.root.get()).count(), c.parts);
+    }
+    fx.rule.setCondition(false, QString());
+    fx.rule.setRequiredItems(false, true, {});
+    dependent.setUsed(false);
+
     // An inactive point hides what is inserted there from the visible walks.
     fx.plateRef->findConnectionPoint(QStringLiteral("Top"))->setActive(false);
     EXPECT_EQ(RefCountPartsTreeItemIterator(fx.root.get()).count(), 1);
