@@ -53,9 +53,18 @@ class mBaseCircle2dC : public mBaseShape2dC
     void setRad(double radius);
 };
 
+// The centre of the circle through the three points of an arc (start, a
+// point between, end); false for collinear points.
+bool arcCentre2d(const double start[2], const double mid[2], const double end[2], double centre[2]);
+
 // A list of shapes of any kind.
 class mBaseShapes2dC : public metaObjListObjectCommonBaseTemplateC<mBaseShape2dC>
 {
 public:
     using metaObjListObjectCommonBaseTemplateC<mBaseShape2dC>::metaObjListObjectCommonBaseTemplateC;
+
+    // The extent of every shape: (1e10, 1e10) and (-1e10, -1e10) widened by
+    // each shape's points, a circle by its full round and an arc ("ARC":
+    // start, a point between, end) by the part of its circle it runs through.
+    void boundingBox(double min[2], double max[2]) const;
 };

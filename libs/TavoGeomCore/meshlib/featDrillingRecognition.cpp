@@ -133,7 +133,7 @@ bool detectFromExtrude(featDrillingDetectionC &record, const m3dFeatExtrudeC &ex
         return false;
     if (sketch.loopCount() != 1)
         return false;
-    const m3dLoopC loop = sketch.loopAt(0);
+    const m3dLoopC loop = sketch.loop(0);
     if (loop.count() != 1)
         return false;
     const metaTreePtrT shape = loop.nodeAt(0);
@@ -214,7 +214,7 @@ bool detectFromRevolve(featDrillingDetectionC &record, const m3dFeatRotateC &rev
     // The loop is read from a copy: merging lines must leave the sketch as it is.
     if (sketch.loopCount() != 1)
         return false;
-    m3dLoopC loop(S::deepCopy(sketch.loopAt(0).node()), true);
+    m3dLoopC loop(S::deepCopy(sketch.loop(0).node()), true);
     loop.mergeCollinearLines();
 
     QList<featDrillingLineC> lines;

@@ -12,6 +12,7 @@
 #include "TavoGeomCore/schema/m3dPart.h"
 #include "TavoGeomCore/schema/m3dSketch.h"
 
+class m3dAxisListC;
 class m3dFeatAlternateHistoryC;
 
 // The "NAME" of a schema object; empty when it has none. Adds nothing.
@@ -44,6 +45,15 @@ class m3dFeatGenC : public m3dGeomOpBaseC
     // unless PARAM holds three values.
     int side() const;
     void setParam(double extent, int side);
+
+    // Appends the axes of the cylinders and revolutions the feature makes;
+    // the number of records in the list afterwards. Runs the class
+    // registered for the node's key in the feature registry; a key without
+    // one appends nothing and answers 0.
+    virtual int collectAxes(m3dAxisListC &axes);
+
+    // The feature classes, by key.
+    static metaInterfaceRegistry *&registry();
 };
 
 // An ordered list of features. Scaling and transforming the list reach
@@ -101,6 +111,10 @@ class m3dFeatBodyC : public m3dFeatGenC
     // The sketch named by USED in the list that holds the body; a view
     // without node when there is none. Adds nothing.
     m3dSketchC sketch() const;
+
+    // The axis of a revolution, or one axis per circular loop of an
+    // extrusion, by TYP; a body without TYP appends nothing.
+    int collectAxes(m3dAxisListC &axes) override;
 };
 
 class m3dFeatBaseC : public m3dFeatBodyC
@@ -120,9 +134,21 @@ class m3dFeatExtrudeC : public m3dFeatBodyC
     META_ATTR_DOUBLE(EXTDFTANGLE)
     // The draft angle; 0 when none is stored. Adds nothing.
     double getExtDftAngle() const;
+
+    // One axis per loop that is a single circle, from the circle's centre
+    // along the sketch normal by the depth and side of PARAM; a cut skips
+    // its first loop when it has several (the outline it cuts from). The
+    // list's record count.
+    int appendCircleAxes(m3dAxisListC &axes) const;
 };
 
 class m3dFeatRotateC : public m3dFeatBodyC
 {
     META_OBJECT_CONSTRUCTORS(m3dFeatRotateC, m3dFeatBodyC)
+
+    // The axis about which the sketch revolves, in part coordinates, and
+    // the diameter the revolution sweeps. False without a sketch or centre
+    // line, and for a half disc closed by the axis: that makes a sphere,
+    // not a cylinder.
+    bool revolutionAxis(double start[3], double end[3], double &diameter) const;
 };

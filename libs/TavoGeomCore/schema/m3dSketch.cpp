@@ -1,5 +1,6 @@
 #include "TavoGeomCore/schema/m3dSketch.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace S = metaTreeStore;
@@ -56,6 +57,35 @@ int m3dShapesC::mergeCollinearLines()
         current = next;
     }
     return removed;
+}
+
+bool m3dSketchBaseC::centerLine2d(double start[2], double end[2]) const
+{
+    const metaTreePtrT center = findChild(m3dCenterLineC::classKey());
+    if (!center)
+        return false;
+    const mBaseLine2dC line(center, false);
+    line.getPoint(0, start[0], start[1]);
+    line.getPoint(1, end[0], end[1]);
+    return true;
+}
+
+bool m3dSketchBaseC::boundingBox2d(double min[2], double max[2]) const
+{
+    const int n = loopCount();
+    if (n == 0)
+        return false;
+    min[0] = min[1] = 1e10;
+    max[0] = max[1] = -1e10;
+    for (int i = 0; i < n; ++i) {
+        double lo[2], hi[2];
+        loop(i).boundingBox(lo, hi);
+        for (int k = 0; k < 2; ++k) {
+            min[k] = std::min(min[k], std::min(lo[k], hi[k]));
+            max[k] = std::max(max[k], std::max(lo[k], hi[k]));
+        }
+    }
+    return true;
 }
 
 bool m3dSketchBaseC::placement(double m[16]) const

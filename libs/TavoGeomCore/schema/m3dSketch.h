@@ -57,10 +57,17 @@ class m3dSketchBaseC : public m3dGeomOpBaseC
     m3dLoopsC objLoops() const { return m3dLoopsC(node(), false); }
     int loopCount() const { return objLoops().count(); }
     // The index-th loop; a view without node when there is none.
-    m3dLoopC loopAt(int index) const { return objLoops().at(index); }
+    m3dLoopC loop(int index) const { return objLoops().at(index); }
 
     int hasCenterLine() const { return hasChild(m3dCenterLineC::classKey()) ? 1 : 0; }
     m3dCenterLineC objCenterLine() { return m3dCenterLineC(getOrAddChild(m3dCenterLineC::classKey()), false); }
+
+    // The two points of "CENTER" in sketch coordinates; false, with the
+    // outputs untouched, when the sketch has no centre line.
+    bool centerLine2d(double start[2], double end[2]) const;
+    // The extent of the shapes of all loops (the centre line does not
+    // count); false, with the outputs untouched, without loops.
+    bool boundingBox2d(double min[2], double max[2]) const;
 
     // The placement as stored, read without adding anything: the identity
     // and false unless "MAT" holds sixteen values.

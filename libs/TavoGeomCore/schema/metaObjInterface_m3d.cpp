@@ -1,6 +1,7 @@
 // Registration of the m3d classes with the registries of the interfaces
 // through which generic code calls them: the geometric operations
-// (m3dGeomOpBaseC) and the document operations (m3dDocumentC).
+// (m3dGeomOpBaseC), the document operations (m3dDocumentC) and the feature
+// operations (m3dFeatGenC).
 
 #include "TavoGeomCore/schema/m3dAsm.h"
 #include "TavoGeomCore/schema/m3dConnPoint.h"
@@ -20,6 +21,7 @@ metaObjInterface__m3d_C::metaObjInterface__m3d_C()
 {
     metaInterfaceRegistry **geomOp = &m3dGeomOpBaseC::registry();
     metaInterfaceRegistry **document = &m3dDocumentC::registry();
+    metaInterfaceRegistry **feature = &m3dFeatGenC::registry();
     static metaObjectInterfaceHlpT<m3dAsmC> _i_m3dGeomOpBaseC_m3dAsmC_hlpC(geomOp, 5);
     static metaObjectInterfaceHlpT<m3dMemberC> _i_m3dGeomOpBaseC_m3dMemberC_hlpC(geomOp, 5);
     static metaObjectInterfaceHlpT<m3dConnPointC> _i_m3dGeomOpBaseC_m3dConnPointC_hlpC(geomOp, 5);
@@ -33,6 +35,8 @@ metaObjInterface__m3d_C::metaObjInterface__m3d_C()
     static metaObjectInterfaceHlpT<m3dToolDocumentsC> _i_m3dGeomOpBaseC_m3dToolDocumentsC_hlpC(geomOp, 4);
     static metaObjectInterfaceHlpT<m3dBoundingBoxC> _i_m3dGeomOpBaseC_m3dBoundingBoxC_hlpC(geomOp, 4);
     static metaObjectInterfaceHlpT<m3dFeatDrillingC> _i_m3dGeomOpBaseC_m3dFeatDrillingC_hlpC(geomOp, 5);
+    static metaObjectInterfaceHlpT<m3dFeatBaseC> _i_m3dFeatGenC_m3dFeatBaseC_hlpC(feature, 6);
+    static metaObjectInterfaceHlpT<m3dFeatCutC> _i_m3dFeatGenC_m3dFeatCutC_hlpC(feature, 6);
 }
 
 namespace {

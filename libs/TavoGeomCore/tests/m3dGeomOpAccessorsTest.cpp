@@ -59,8 +59,8 @@ TEST(m3dGeomOpAccessors, LoopsAndMatesByIndex)
     metaTestTree sketch(QStringLiteral("SKETCH{LOOP{LINE} LOOP{CIRCLE} PLANE}"));
     m3dSketchC s(sketch.node, false);
     EXPECT_EQ(s.loopCount(), 2);
-    EXPECT_EQ(s.loopAt(1).node(), metaTestChild(sketch.node, 1));
-    EXPECT_FALSE(s.loopAt(2).hasNode());
+    EXPECT_EQ(s.loop(1).node(), metaTestChild(sketch.node, 1));
+    EXPECT_FALSE(s.loop(2).hasNode());
 
     metaTestTree mates(QStringLiteral("MATES{TRANSZ SWIVEL}"));
     m3dMatesC list(mates.node, false);
