@@ -86,3 +86,11 @@ void AssItemBaseAssemblyC::deleteChildren()
     while (!m_children.isEmpty())
         delete m_children.takeFirst();
 }
+
+void AssItemC::setOriginFormulas(bool on, const QStringList &formulas)
+{
+    m_originFormula = on;
+    m_originFormulas = formulas.mid(0, 9);
+    while (m_originFormulas.size() < 9)
+        m_originFormulas.append(QStringLiteral("0"));
+}

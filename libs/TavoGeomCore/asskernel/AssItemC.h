@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class AssConnectionPointC;
 class AssMainC;
@@ -102,6 +103,12 @@ public:
     // meta export then writes the part alone).
     bool onePartFlag() const { return m_onePart; }
     void setOnePartFlag(bool onePart) { m_onePart = onePart; }
+    // Set: references are placed by the nine origin formulas (origin x, y,
+    // z; X axis x, y, z; Y axis x, y, z) instead of by their parent.
+    bool originFormulaFlag() const { return m_originFormula; }
+    const QStringList &originFormulas() const { return m_originFormulas; }
+    // Missing texts count as "0".
+    void setOriginFormulas(bool on, const QStringList &formulas);
     // The definition consists of several solids.
     bool multiSolidFlag() const { return m_multiSolid; }
     void setMultiSolidFlag(bool multiSolid) { m_multiSolid = multiSolid; }
@@ -145,6 +152,8 @@ private:
     bool m_dummy = false;
     bool m_naming = false;
     bool m_onePart = false;
+    bool m_originFormula = false;
+    QStringList m_originFormulas;
     bool m_multiSolid = false;
     PColor m_colour;
     QString m_description;

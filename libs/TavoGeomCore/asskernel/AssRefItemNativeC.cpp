@@ -32,8 +32,60 @@ AssPoolItemNativeC *AssRefItemNativeC::nativePoolItem() const
     return static_cast<AssPoolItemNativeC *>(poolItem());
 }
 
+namespace {
+
+// The frame of a reference's origin formulas: origin O, X axis A and Y axis
+// B made orthonormal around A; the identity when the axes are degenerate
+// (a zero axis, or two parallel ones).
+matrixC4x4 originFrame(const AssRefItemC &reference)
+{
+    const QStringList &texts = reference.definition()->originFormulas();
+    double v[9];
+    for (int i = 0; i < 9; ++i)
+        v[i] = reference.evaluateInParentScope(texts.value(i));
+    const vectorC3d a = vectorC3d(v[3], v[4], v[5]).normalized();
+    const vectorC3d b = vectorC3d(v[6], v[7], v[8]).normalized();
+    const vectorC3d c = a.cross(b);
+    const vectorC3d axes[3] = {a.normalized(), c.cross(a).normalized(), c.normalized()};
+    matrixC4x4 frame;
+    for (const vectorC3d &axis : axes)
+        if (axis.length() < 0.999)
+            return frame;
+    double *m = frame.data();
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row)
+            m[row * 4 + col] = axes[col][row];
+    m[3] = v[0];
+    m[7] = v[1];
+    m[11] = v[2];
+    return frame;
+}
+
+bool placedByOriginFormulas(const AssRefItemC *reference)
+{
+    return reference && reference->definition() && reference->definition()->originFormulaFlag();
+}
+
+} // namespace
+
 bool AssRefItemNativeC::computePlacements(const matrixC4x4 &parentMatrix, bool &placed)
 {
+    placed = false;
+    // Placing at connection points needs the sketches of the kernel part
+    // that define them; the parts here define none, so a rule never finds
+    // its points and the reference stays unplaced.
+    if (rule())
+        return false;
+    if (placedByOriginFormulas(this)) {
+        // Each enclosing definition placed by formulas adds its own frame.
+        matrixC4x4 m = originFrame(*this);
+        for (const AssRefItemC *up = parent(); placedByOriginFormulas(up); up = up->parent())
+            m = m * originFrame(*up);
+        setPlacementCount(1);
+        setPlacement(m, 0);
+        placed = true;
+        return true;
+    }
     setPlacementCount(1);
     setPlacement(parentMatrix, 0);
     placed = true;
