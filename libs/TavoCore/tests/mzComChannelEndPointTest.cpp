@@ -11,6 +11,8 @@
 
 #include <signal.h>
 
+#include <thread>
+
 namespace {
 
 // The state letter of a process ('T' when stopped).
@@ -139,4 +141,26 @@ TEST(mzComChannelEndPoint, CallsToAnotherProcessOverTcp)
     child.kill();
     ASSERT_TRUE(waitUntil([&] { return mzComIOEndPoint::carrierCount(peer) == 0; }));
     EXPECT_FALSE(remote.sendPacket(peer, "gone"));
+}
+
+TEST(mzComChannelEndPoint, StoppingWakesAWaitWithoutTimeLimit)
+{
+    // A peer that accepts but never identifies itself.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const QUrl url(QStringLiteral("mzcom://127.0.0.1:%1").arg(silent.serverPort()));
+
+    mzComRemoteCommunicationC remote;
+    remote.start();
+    std::thread stopper([&remote] {
+        QThread::msleep(300);
+        remote.stop();
+    });
+    mzChannelId id;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(remote.connectAndWait(url, id, 0, false));
+    EXPECT_GE(clock.elapsed(), 250);
+    EXPECT_LT(clock.elapsed(), 20000);
+    stopper.join();
 }
