@@ -138,6 +138,64 @@ TEST_F(MarshalProxyStub, StubCallsReachTheObjectThroughItsProxy)
     EXPECT_EQ(stub->invokeAsync(mzIDispatch::interfaceId(), mzComStringC("invokeByName"), args), 1u);
 }
 
+// Two objects in a collection.
+class PairCollectionC : public mzComObjectT<mzIComObjectCollection>
+{
+public:
+    mzComPtrC items[2];
+    unsigned count(int &out) override
+    {
+        out = 2;
+        return 0;
+    }
+    unsigned item(int index, mzComPtrC &out) override
+    {
+        out.clear();
+        if (index < 0 || index > 1)
+            return 1;
+        out = items[index];
+        return 0;
+    }
+};
+
+TEST_F(MarshalProxyStub, ExceptionsAndCollectionsAnswerThroughTheirTypedStubs)
+{
+    mzComPtrT<mzIException> inner = mzComCreateException(mzComStringC("inner"), mzComStringC("first"));
+    mzComPtrT<mzIException> raised = mzComCreateException(mzComStringC("outer"), mzComStringC("second"), inner.get());
+    mzComPtrC proxy;
+    mzObjectId raisedId;
+    ASSERT_EQ(m->getProxyForObject(raised.get(), proxy, raisedId), 0u);
+    mzComPtrT<mzIException> remote(stubFor(raisedId));
+    ASSERT_TRUE(remote);
+    EXPECT_NE(static_cast<mzIUnknown *>(remote.get()), static_cast<mzIUnknown *>(raised.get()));
+    mzComStringC text;
+    ASSERT_EQ(remote->source(text), 0u);
+    EXPECT_EQ(text.toQString(), QStringLiteral("outer"));
+    ASSERT_EQ(remote->description(text), 0u);
+    EXPECT_EQ(text.toQString(), QStringLiteral("second"));
+    mzComPtrT<mzIException> chained;
+    ASSERT_EQ(remote->getInnerException(chained), 0u);
+    EXPECT_EQ(chained.get(), inner.get()) << "the same thread gets the object itself";
+
+    PairCollectionC *collection = new PairCollectionC;
+    mzComPtrC collectionHolder(collection->unknownInterface());
+    collection->items[1] = targetHolder;
+    mzComPtrC collectionProxy;
+    mzObjectId collectionId;
+    ASSERT_EQ(m->getProxyForObject(collection->unknownInterface(), collectionProxy, collectionId), 0u);
+    mzComPtrT<mzIComObjectCollection> list(stubFor(collectionId));
+    ASSERT_TRUE(list);
+    int n = 0;
+    ASSERT_EQ(list->count(n), 0u);
+    EXPECT_EQ(n, 2);
+    mzComPtrC item;
+    ASSERT_EQ(list->item(1, item), 0u);
+    mzComPtrC identity;
+    targetHolder->queryInterface(mzIUnknown::interfaceId(), identity);
+    EXPECT_EQ(item, identity);
+    EXPECT_EQ(list->item(5, item), 1u);
+}
+
 TEST_F(MarshalProxyStub, StubsReportWhereTheirObjectLives)
 {
     const int pid = mzComCurrentProcessId();

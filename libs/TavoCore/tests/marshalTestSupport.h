@@ -3,6 +3,7 @@
 // records what reaches it, and the process's marshaller made available
 // through the component model.
 
+#include "TavoCore/mzcom/marshal/conmgrlocal.h"
 #include "TavoCore/mzcom/marshal/marshal.h"
 #include "TavoCore/mzcom/mzComDataStream.h"
 #include "TavoCore/mzcom/mzComException.h"
@@ -19,6 +20,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 // One argument list as text: strings as they are, lists joined with "+".
 inline QStringList argumentTexts(const mzComVariantArrayC &args)
@@ -263,4 +265,16 @@ inline BlockHead headOf(const QByteArray &block)
     s >> head.values;
     head.hasMaps = !s.atEnd();
     return head;
+}
+
+// This process's local channel, for tests that talk to another process: a
+// new one when no local channel end point runs yet, else null.
+inline std::unique_ptr<mzComLocalCommunicationC> startLocalChannel()
+{
+    for (mzComIOEndPoint *endPoint : mzComIOEndPoint::endPoints())
+        if (dynamic_cast<mzComLocalCommunicationC *>(endPoint))
+            return nullptr;
+    std::unique_ptr<mzComLocalCommunicationC> channel(new mzComLocalCommunicationC);
+    channel->start();
+    return channel;
 }

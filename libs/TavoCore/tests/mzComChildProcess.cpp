@@ -1,5 +1,8 @@
 #include "mzComChildProcess.h"
 
+#include "marshalTestSupport.h"
+#include "TavoCore/mzcom/marshal/mzComQueueManager.h"
+
 #include "TavoCore/mzcom/mzComMutex.h"
 #include "TavoCore/mzcom/mzComROT.h"
 #include "TavoCore/mzcom/mzComSharedMemory.h"
@@ -50,12 +53,22 @@ class PlainObject : public mzComBaseC
 {
 };
 
-// Publishes an object under the class id; "revoke" and "exit" on standard input.
-void publishObject(const QString &classText)
+// Publishes an object under the class id; "revoke" and "exit" on standard
+// input. A callable object is a marshalling test target, reachable from
+// other processes through this one's channels.
+void publishObject(const QString &classText, bool callable)
 {
     mzComPtrC table((new mzIComEngineROTLocal)->unknownInterface());
     auto *rot = static_cast<mzIComEngineROTLocal *>(static_cast<mzComBaseC *>(table.get()));
-    mzComPtrC object(static_cast<mzComBaseC *>(new PlainObject));
+    mzComPtrC object;
+    std::unique_ptr<mzComLocalCommunicationC> channel;
+    if (callable) {
+        mzComEnsureMarshalling();
+        channel = startLocalChannel();
+        MarshalTargetC::make(object);
+    } else {
+        object = static_cast<mzComBaseC *>(new PlainObject);
+    }
     int32_t cookie = -1;
     const unsigned status
         = rot->registerActiveObject(object.get(), mzIIDS(classText.toLatin1().constData()), mzComROTPublish, &cookie);
@@ -163,7 +176,9 @@ TEST(mzComChildProcess, Run)
     if (mode.at(0) == QLatin1String("hold-mutex"))
         holdMutex(mode.at(1));
     else if (mode.at(0) == QLatin1String("publish"))
-        publishObject(mode.at(1));
+        publishObject(mode.at(1), false);
+    else if (mode.at(0) == QLatin1String("publish-callable"))
+        publishObject(mode.at(1), true);
     else if (mode.at(0) == QLatin1String("hold-table"))
         holdTableLock();
     else if (mode.at(0) == QLatin1String("record"))

@@ -1,7 +1,11 @@
 #include "PConfigTestUtil.h"
 #include "mzComChildProcess.h"
+#include "marshalTestSupport.h"
 
 #include "TavoCore/mzcom/marshal/mzChannelId.h"
+#include "TavoCore/mzcom/marshal/mzComQueueManager.h"
+#include "TavoCore/mzcom/mzComDispatch.h"
+#include "TavoCore/mzcom/mzISystemMarshaller.h"
 #include "TavoCore/mzcom/mzComClassFactory.h"
 #include "TavoCore/mzcom/mzComEngine.h"
 #include "TavoCore/mzcom/mzComObject.h"
@@ -275,6 +279,44 @@ TEST(mzComROT, AnotherProcessPublishesRevokesAndIsPurgedAfterItWasKilled)
     EXPECT_TRUE(purged->isFree());
     EXPECT_EQ(purged->stubId, mzIID_EMPTY);
     EXPECT_EQ(purged->cookie, 0);
+}
+
+TEST(mzComROT, AnObjectPublishedByAnotherProcessIsCalledThroughItsStub)
+{
+    mzComEnsureMarshalling();
+    std::unique_ptr<mzComLocalCommunicationC> channel = startLocalChannel();
+    Table rot;
+    const QByteArray className = uniqueClass("Callable");
+    mzComChildProcess child;
+    ASSERT_TRUE(child.start("publish-callable", { QString::fromLatin1(className) }));
+    ASSERT_TRUE(child.waitFor("registered"));
+    {
+        mzComPtrC found;
+        ASSERT_EQ(rot->getActiveObject(mzIIDS(className.constData()), mzIUnknown::interfaceId(),
+                                       mzComROTOtherProcesses, found),
+                  0u);
+        mzComPtrT<mzIComObjectStub> stub(found);
+        ASSERT_TRUE(stub);
+        int location = -1;
+        stub->getLocation(location);
+        EXPECT_EQ(location, 2);
+        // Every remote step gets a time-out, so that a lost peer fails the
+        // test instead of hanging it.
+        mzComSetCallTimeout(found.get(), 10000);
+        mzComPtrT<mzIDispatch> dispatch(found);
+        ASSERT_TRUE(dispatch);
+        mzComSetCallTimeout(found.get(), 10000);
+        mzComVariantC result;
+        mzComPtrT<mzIException> exception;
+        ASSERT_EQ(dispatch->invokeByName(mzComStringC("add"), mzComCallMethod,
+                                         mzComVariantArrayC(QVariantList{ QVariant(2), QVariant(40) }), result,
+                                         exception),
+                  0u);
+        EXPECT_EQ(result.toQVariant().toInt(), 42);
+    }
+    child.send("revoke");
+    ASSERT_TRUE(child.waitFor("revoked"));
+    child.send("exit");
 }
 
 TEST(mzComROT, ExportedObjectsAreFetchedFromTheApplicationThatExportsThem)

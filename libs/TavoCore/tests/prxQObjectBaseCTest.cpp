@@ -54,6 +54,7 @@ public:
     }
     Q_INVOKABLE QVariant echo(const QVariant &value) { return value; }
     Q_INVOKABLE int *rawPointer() { return &m_count; }
+    Q_INVOKABLE QString *textPointer() { return &m_label; }
     // Same name as a member of the proxy's own table.
     Q_INVOKABLE int hasProperty(const QString &) { return 99; }
 
@@ -191,9 +192,11 @@ TEST(prxQObjectBaseC, MethodsAreCalledByNameWithConvertedArguments)
     QObject *made = child.result.toQVariant().value<QObject *>();
     ASSERT_TRUE(made);
     EXPECT_EQ(made->parent(), &target);
-    const Outcome pointer = call(proxy, QStringLiteral("rawPointer"), mzComCallMethod);
-    EXPECT_EQ(pointer.status, 0u);
-    EXPECT_TRUE(pointer.result.isEmpty());
+    for (const char *name : {"rawPointer", "textPointer"}) {
+        const Outcome pointer = call(proxy, QLatin1String(name), mzComCallMethod);
+        EXPECT_EQ(pointer.status, 0u);
+        EXPECT_TRUE(pointer.result.isEmpty()) << name;
+    }
 
     // Slots and signals are methods too; the table's own member goes first.
     EXPECT_EQ(call(proxy, QStringLiteral("reset"), mzComCallMethod).status, 0u);

@@ -987,6 +987,8 @@ mzComMarshalFactory::mzComMarshalFactory()
     registerCreator(mzIIDS("mzComIDispatchStubC"), &createAggregatable<mzComIDispatchStubC>);
     registerCreator(mzIIDS("mzComIExceptionProxyC"), &createAggregatable<mzComIExceptionProxyC>);
     registerCreator(mzIIDS("mzComIExceptionStubC"), &createAggregatable<mzComIExceptionStubC>);
+    registerCreator(mzIIDS("mzComIComObjectCollectionProxyC"), &createAggregatable<mzComIComObjectCollectionProxyC>);
+    registerCreator(mzIIDS("mzComIComObjectCollectionStubC"), &createAggregatable<mzComIComObjectCollectionStubC>);
     registerCreator(mzIIDS("mzIComCallC"), &createAggregatable<mzIComCallC>);
 }
 

@@ -104,11 +104,9 @@ unsigned mzComIExceptionProxyC::invoke(const mzComStringC &method, const mzComVa
 
 unsigned mzComIExceptionStubC::text(const char *method, mzComStringC &out)
 {
-    mzComVariantArrayC results;
-    const unsigned status = call(method, mzComVariantArrayC(), results);
-    if (status != 0 || results.count() != 1)
-        return status ? status : 1;
-    return results.at(0).getExt(out);
+    mzComVariantC value;
+    const unsigned status = callForOne(method, mzComVariantArrayC(), value);
+    return status != 0 ? status : value.getExt(out);
 }
 
 unsigned mzComIExceptionStubC::source(mzComStringC &out)
@@ -124,12 +122,12 @@ unsigned mzComIExceptionStubC::description(mzComStringC &out)
 unsigned mzComIExceptionStubC::getInnerException(mzComPtrT<mzIException> &out)
 {
     out.clear();
-    mzComVariantArrayC results;
-    const unsigned status = call("@2", mzComVariantArrayC(), results);
-    if (status != 0 || results.count() != 1)
-        return status ? status : 1;
+    mzComVariantC value;
+    const unsigned status = callForOne("@2", mzComVariantArrayC(), value);
+    if (status != 0)
+        return status;
     mzComPtrC inner;
-    results.at(0).get(inner);
+    value.get(inner);
     out = mzComPtrT<mzIException>(inner);
     return 0;
 }
@@ -140,4 +138,45 @@ unsigned mzComIExceptionStubC::setInnerException(mzIUnknown *inner)
     args.append(objectValue(mzComPtrC(inner)));
     mzComVariantArrayC results;
     return call("@3", args, results);
+}
+
+unsigned mzComIComObjectCollectionProxyC::invoke(const mzComStringC &method, const mzComVariantArrayC &args,
+                                                 mzComVariantArrayC &results)
+{
+    if (!m_target)
+        return 1;
+    if (isMethod(method, "@0")) {
+        int n = 0;
+        const unsigned status = m_target->count(n);
+        results.append(mzComVariantC(n));
+        return status;
+    }
+    int index = 0;
+    if (isMethod(method, "@1") && args.count() == 1 && args.at(0).getExt(index) == 0) {
+        mzComPtrC object;
+        const unsigned status = m_target->item(index, object);
+        results.append(objectValue(object));
+        return status;
+    }
+    return 1;
+}
+
+unsigned mzComIComObjectCollectionStubC::count(int &out)
+{
+    mzComVariantC value;
+    const unsigned status = callForOne("@0", mzComVariantArrayC(), value);
+    return status != 0 ? status : value.getExt(out);
+}
+
+unsigned mzComIComObjectCollectionStubC::item(int index, mzComPtrC &out)
+{
+    out.clear();
+    mzComVariantArrayC args;
+    args.append(mzComVariantC(index));
+    mzComVariantC value;
+    const unsigned status = callForOne("@1", args, value);
+    if (status != 0)
+        return status;
+    value.get(out);
+    return 0;
 }

@@ -1,8 +1,8 @@
 #include "TavoCore/mzcom/proxy/prxQObjectBaseC.h"
 
+#include "TavoCore/mzcom/marshal/mzComQueueManager.h"
 #include "TavoCore/mzcom/mzComObject.h"
 #include "TavoCore/mzcom/mzISystemMarshaller.h"
-#include "TavoCore/mzcom/marshal/mzComQueueManager.h"
 #include "TavoCore/mzcom/proxy/QObjectFactory.h"
 #include "TavoCore/mzcom/proxy/proxyqtevbase.h"
 #include "TavoCore/qt/PRecursiveMutex.h"
@@ -296,7 +296,8 @@ bool prxQObjectBaseCPrivate::callMethod(QObject *target, const mzComStringC &nam
         argumentSlots[size_t(i)] = QGenericArgument(typeNames.at(i).constData(), values[i].data());
 
     // The return slot: objects come back as QObject*, other types Qt knows
-    // as their own value; a type Qt does not know leaves the result empty.
+    // as their own value; a type Qt does not know leaves the result empty. A
+    // pointer Qt knows to be no object (a QPainter*, say) never passes for one.
     const QByteArray returnName = method.typeName();
     const QMetaType returnType = method.returnMetaType();
     QVariant returned;
@@ -304,7 +305,8 @@ bool prxQObjectBaseCPrivate::callMethod(QObject *target, const mzComStringC &nam
     if (!returnName.isEmpty() && returnType.id() != QMetaType::Void) {
         const bool objectReturn =
             returnName.endsWith('*')
-            && ((returnType.flags() & QMetaType::PointerToQObject) || returnName.startsWith('Q')
+            && ((returnType.flags() & QMetaType::PointerToQObject)
+                || (!returnType.isValid() && returnName.startsWith('Q'))
                 || QObjectFactory::instance()->hasClass(QString::fromLatin1(returnName.chopped(1))));
         if (objectReturn) {
             returned = objectValue(nullptr);
