@@ -53,8 +53,8 @@ class PlainObject : public mzComBaseC
 {
 };
 
-// Publishes an object under the class id; "revoke" and "exit" on standard
-// input. A callable object is a marshalling test target, reachable from
+// Publishes an object under the class id; "revoke", "connections" (the
+// count of external connections) and "exit" on standard input. A callable object is a marshalling test target, reachable from
 // other processes through this one's channels.
 void publishObject(const QString &classText, bool callable)
 {
@@ -77,6 +77,8 @@ void publishObject(const QString &classText, bool callable)
     while (std::getline(std::cin, command) && command != "exit") {
         if (command == "revoke")
             answer("revoked " + std::to_string(rot->revokeActiveObject(cookie)));
+        else if (command == "connections")
+            answer("connections " + std::to_string(mzComExternalConnectionCount()));
     }
 }
 

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -281,6 +283,23 @@ TEST(mzComROT, AnotherProcessPublishesRevokesAndIsPurgedAfterItWasKilled)
     EXPECT_EQ(purged->cookie, 0);
 }
 
+// Asks the child until its count of external connections is the expected
+// one; the references travel without waiting for an answer.
+bool waitForConnections(mzComChildProcess &child, int expected)
+{
+    QDeadlineTimer deadline(10000);
+    QByteArray count;
+    do {
+        child.send("connections");
+        if (!child.waitFor("connections", &count))
+            return false;
+        if (count.trimmed().toInt() == expected)
+            return true;
+        QThread::msleep(50);
+    } while (!deadline.hasExpired());
+    return false;
+}
+
 TEST(mzComROT, AnObjectPublishedByAnotherProcessIsCalledThroughItsStub)
 {
     mzComEnsureMarshalling();
@@ -313,6 +332,19 @@ TEST(mzComROT, AnObjectPublishedByAnotherProcessIsCalledThroughItsStub)
                                          exception),
                   0u);
         EXPECT_EQ(result.toQVariant().toInt(), 42);
+        EXPECT_TRUE(waitForConnections(child, 1)) << "the stub holds the object";
+    }
+    EXPECT_TRUE(waitForConnections(child, 0)) << "the stub's last release gave it back";
+
+    // A peer whose channel goes away loses what it held.
+    if (channel) {
+        mzComPtrC found;
+        ASSERT_EQ(rot->getActiveObject(mzIIDS(className.constData()), mzIUnknown::interfaceId(),
+                                       mzComROTOtherProcesses, found),
+                  0u);
+        EXPECT_TRUE(waitForConnections(child, 1));
+        channel.reset();
+        EXPECT_TRUE(waitForConnections(child, 0)) << "closing the channel released the reference";
     }
     child.send("revoke");
     ASSERT_TRUE(child.waitFor("revoked"));
