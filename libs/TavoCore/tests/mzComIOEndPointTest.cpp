@@ -5,9 +5,11 @@
 
 namespace {
 
+using mzComIOEndPointRegistry = ProcessRoutingTest;
+
 const mzChannelId kPeer = remoteChannel(0x7ffe0101);
 
-TEST(mzComIOEndPoint, WhenNoEndPointAcceptsEveryRequestIsRefused)
+TEST_F(mzComIOEndPointRegistry, WhenNoEndPointAcceptsEveryRequestIsRefused)
 {
     FakeEndPoint declining(QStringLiteral("declining"), 1);
     mzChannelId channel;
@@ -17,7 +19,7 @@ TEST(mzComIOEndPoint, WhenNoEndPointAcceptsEveryRequestIsRefused)
     EXPECT_FALSE(mzComIOEndPoint::sendAny(kPeer, QByteArray("x")));
 }
 
-TEST(mzComIOEndPoint, RequestsAreOfferedHighestPriorityFirstUntilOneAccepts)
+TEST_F(mzComIOEndPointRegistry, RequestsAreOfferedHighestPriorityFirstUntilOneAccepts)
 {
     QStringList journal;
     // Registered out of order on purpose.
@@ -50,7 +52,7 @@ TEST(mzComIOEndPoint, RequestsAreOfferedHighestPriorityFirstUntilOneAccepts)
     EXPECT_EQ(journal.filter(QStringLiteral("tcp:")).size(), 2);
 }
 
-TEST(mzComIOEndPoint, DestroyedEndPointIsNoLongerAsked)
+TEST_F(mzComIOEndPointRegistry, DestroyedEndPointIsNoLongerAsked)
 {
     FakeEndPoint keeper(QStringLiteral("keeper"), 10);
     const int before = int(mzComIOEndPoint::endPoints().size());
@@ -64,7 +66,7 @@ TEST(mzComIOEndPoint, DestroyedEndPointIsNoLongerAsked)
     EXPECT_EQ(mzComIOEndPoint::endPoints().size(), before);
 }
 
-TEST(mzComIOEndPoint, WalksAndRegistrationsRunConcurrently)
+TEST_F(mzComIOEndPointRegistry, WalksAndRegistrationsRunConcurrently)
 {
     FakeEndPoint steady(QStringLiteral("steady"), 1);
     steady.carry(kPeer);
@@ -83,7 +85,7 @@ TEST(mzComIOEndPoint, WalksAndRegistrationsRunConcurrently)
     EXPECT_EQ(steady.sent().size(), 600);
 }
 
-TEST(mzComIOEndPoint, ChannelIsUpFromFirstCarrierToLastAndEveryEndPointIsTold)
+TEST_F(mzComIOEndPointRegistry, ChannelIsUpFromFirstCarrierToLastAndEveryEndPointIsTold)
 {
     const QUrl url(QStringLiteral("lcom://localhost:1"));
     const mzChannelId channel = remoteChannel(0x7ffe0103);
@@ -111,7 +113,7 @@ TEST(mzComIOEndPoint, ChannelIsUpFromFirstCarrierToLastAndEveryEndPointIsTold)
     EXPECT_EQ(b.closed, 2);
 }
 
-TEST(mzComIOEndPoint, ClosingChannelCancelsTheCallsWaitingForIt)
+TEST_F(mzComIOEndPointRegistry, ClosingChannelCancelsTheCallsWaitingForIt)
 {
     const QUrl url(QStringLiteral("lcom://localhost:2"));
     const mzObjectId target = remoteObject(0x7ffe0105);

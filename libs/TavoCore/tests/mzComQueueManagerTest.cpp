@@ -64,7 +64,7 @@ TEST(mzMarshalPacket, DamagedPacketsReadSafely)
 // ---------------------------------------------------------------------------
 // Calls to other processes
 
-class mzComQueueManagerRemote : public ::testing::Test
+class mzComQueueManagerRemote : public ProcessRoutingTest
 {
 protected:
     const mzObjectId target = remoteObject(0x7ffd0001);
@@ -228,7 +228,9 @@ TEST_F(mzComQueueManagerRemote, PacketsOfUnknownKindOrNoContentAreDropped)
 // ---------------------------------------------------------------------------
 // Calls to other threads of this process
 
-TEST(mzComQueueManagerThreads, CallsRunOnTheOwningThreadInTheOrderQueued)
+using mzComQueueManagerThreads = ProcessRoutingTest;
+
+TEST_F(mzComQueueManagerThreads, CallsRunOnTheOwningThreadInTheOrderQueued)
 {
     RegisteredThread worker;
     QStringList order;
@@ -252,7 +254,7 @@ TEST(mzComQueueManagerThreads, CallsRunOnTheOwningThreadInTheOrderQueued)
     EXPECT_EQ(order, QStringList({"0", "1", "2"}));
 }
 
-TEST(mzComQueueManagerThreads, ThreadWithEventReceiverGetsItsCallsAsEvents)
+TEST_F(mzComQueueManagerThreads, ThreadWithEventReceiverGetsItsCallsAsEvents)
 {
     RegisteredThread worker(mzComThreadUseEventReceiver | mzComThreadExcludeUserInput);
     int flags = 0;
@@ -270,7 +272,7 @@ TEST(mzComQueueManagerThreads, ThreadWithEventReceiverGetsItsCallsAsEvents)
     EXPECT_FALSE(winMessageWinC::instance()->pingThread(plain.id()));
 }
 
-TEST(mzComQueueManagerThreads, UnreachableThreadsRefuseTheCall)
+TEST_F(mzComQueueManagerThreads, UnreachableThreadsRefuseTheCall)
 {
     // Bound to no thread: the marshaller's own business, call untouched.
     mzComPtrT<FakeCall> unbound(new FakeCall);
@@ -295,7 +297,7 @@ TEST(mzComQueueManagerThreads, UnreachableThreadsRefuseTheCall)
     EXPECT_EQ(late->completions(), 0) << "refused, not queued";
 }
 
-TEST(mzComQueueManagerThreads, CallsLeftInTheQueueOfAFinishingThreadAreCancelled)
+TEST_F(mzComQueueManagerThreads, CallsLeftInTheQueueOfAFinishingThreadAreCancelled)
 {
     // A thread that registers itself and ends without ever running its loop.
     QSemaphore registered, release;
@@ -318,7 +320,7 @@ TEST(mzComQueueManagerThreads, CallsLeftInTheQueueOfAFinishingThreadAreCancelled
     EXPECT_EQ(queued->ranOn(), 0u);
 }
 
-TEST(mzComQueueManagerThreads, RegisterThreadReportsTheIdOfAKnownThread)
+TEST_F(mzComQueueManagerThreads, RegisterThreadReportsTheIdOfAKnownThread)
 {
     RegisteredThread worker;
     EXPECT_EQ(manager()->registerThread(worker.thread()), quint64(worker.id()));

@@ -18,6 +18,8 @@
 
 #include <functional>
 
+#include <gtest/gtest.h>
+
 // A transport that carries the channels it is told to carry.
 class FakeEndPoint : public mzComIOEndPoint
 {
@@ -289,3 +291,13 @@ private:
     QObject *m_context;
     uint32_t m_id = 0;
 };
+
+// Suites that make the queue manager open the process's own channels close
+// them again when they end: later tests listen on the process's pipe
+// themselves.
+class ProcessRoutingTest : public ::testing::Test
+{
+public:
+    static void TearDownTestSuite() { mzComQueueManagerC::instance()->shutdown(); }
+};
+

@@ -129,7 +129,7 @@ private:
     uint32_t m_thread;
 };
 
-class mzIComCallCMarshalled : public ::testing::Test
+class mzIComCallCMarshalled : public ProcessRoutingTest
 {
 protected:
     void SetUp() override

@@ -1,6 +1,8 @@
 #include "TavoCore/mzcom/marshal/mzComQueueManager.h"
 
 #include "TavoCore/mzcom/marshal/QInvokeHelper.h"
+#include "TavoCore/mzcom/marshal/conmgrlocal.h"
+#include "TavoCore/mzcom/marshal/conmgrremote.h"
 #include "TavoCore/mzcom/marshal/mzComIOEndPoint.h"
 #include "TavoCore/mzcom/marshal/mzComQueueManager_p.h"
 #include "TavoCore/mzcom/marshal/mzISystemMarshallerV3.h"
@@ -94,6 +96,7 @@ void mzComQueueManagerC::handlePacket(const mzChannelId &channel, const QByteArr
 
 void mzComQueueManagerC::handleConnectionEstablished(const QUrl &url, const mzChannelId &channel)
 {
+    d->ensureLocalEndPoint();
     d->EnsureThreadRegistered();
     MZCOM_LOG(s_server, mzComLogDebug,
               QStringLiteral("connection established to process %1").arg(channel.getProcessId()));
@@ -104,6 +107,7 @@ void mzComQueueManagerC::handleConnectionEstablished(const QUrl &url, const mzCh
 
 void mzComQueueManagerC::handleConnectionClosed(const QUrl &url, const mzChannelId &channel)
 {
+    d->ensureLocalEndPoint();
     d->EnsureThreadRegistered();
     MZCOM_LOG(s_server, mzComLogInfo, QStringLiteral("connection closed to process %1").arg(channel.getProcessId()));
     d->closeChannel(url, channel);
@@ -111,6 +115,7 @@ void mzComQueueManagerC::handleConnectionClosed(const QUrl &url, const mzChannel
 
 void mzComQueueManagerC::handleConnectionFailed(const QUrl &url, const mzChannelId &channel)
 {
+    d->ensureLocalEndPoint();
     d->EnsureThreadRegistered();
     MZCOM_LOG(s_server, mzComLogInfo, QStringLiteral("connect failed to process %1").arg(url.toString()));
     // A peer that never identified itself has nothing waiting for it.
@@ -149,6 +154,7 @@ quint64 mzComQueueManagerC::registerThread(QThread *thread)
 
 void mzComQueueManagerC::prepareThread()
 {
+    d->ensureLocalEndPoint();
     d->EnsureThreadRegistered();
 }
 
@@ -407,6 +413,8 @@ void mzComQueueManagerCPrivate::shutdown()
         call->cancel(1);
     dropped.clear();
 
+    stopEndPoints();
+
     QMap<quint64, QList<mzComPtrT<mzIComCall>>> queues;
     {
         PRecursiveMutexLocker locker(&queueLock);
@@ -418,6 +426,61 @@ void mzComQueueManagerCPrivate::shutdown()
     }
     PRecursiveMutexLocker locker(&lock);
     shuttingDown = false;
+}
+
+namespace {
+
+// Creates the end point once: under its own lock, published by
+// compare-and-swap and started while that lock is still held. The pipe name
+// of the local channel belongs to the process, so an end point of the kind
+// that is already registered is not doubled.
+template <class EndPoint> void ensureEndPoint(mzComChannelEndPoint *volatile *slot, PRecursiveMutex *creation)
+{
+    if (__atomic_load_n(slot, __ATOMIC_ACQUIRE))
+        return;
+    PRecursiveMutexLocker locker(creation);
+    if (__atomic_load_n(slot, __ATOMIC_ACQUIRE))
+        return;
+    for (mzComIOEndPoint *registered : mzComIOEndPoint::endPoints()) {
+        if (dynamic_cast<EndPoint *>(registered))
+            return;
+    }
+    EndPoint *made = new EndPoint();
+    if (!mzAtomicCasPtrT<mzComChannelEndPoint>(slot, nullptr, made)) {
+        delete made;
+        return;
+    }
+    made->start();
+}
+
+} // namespace
+
+void mzComQueueManagerCPrivate::ensureLocalEndPoint()
+{
+    static PRecursiveMutex creation;
+    ensureEndPoint<mzComLocalCommunicationC>(&localEndPoint, &creation);
+}
+
+void mzComQueueManagerCPrivate::ensureRemoteEndPoint()
+{
+    static PRecursiveMutex creation;
+    ensureEndPoint<mzComRemoteCommunicationC>(&remoteEndPoint, &creation);
+}
+
+void mzComQueueManagerCPrivate::stopEndPoints()
+{
+    // Stopping waits for the end points' threads, which may call in here.
+    mzComChannelEndPoint *local = __atomic_load_n(&localEndPoint, __ATOMIC_ACQUIRE);
+    mzComChannelEndPoint *remote = __atomic_load_n(&remoteEndPoint, __ATOMIC_ACQUIRE);
+    if (local)
+        local->stop();
+    if (remote)
+        remote->stop();
+    PRecursiveMutexLocker locker(&lock);
+    if (local && mzAtomicCasPtrT<mzComChannelEndPoint>(&localEndPoint, local, nullptr))
+        delete local;
+    if (remote && mzAtomicCasPtrT<mzComChannelEndPoint>(&remoteEndPoint, remote, nullptr))
+        delete remote;
 }
 
 // ---------------------------------------------------------------------------

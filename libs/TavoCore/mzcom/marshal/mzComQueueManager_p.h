@@ -13,7 +13,7 @@
 #include <QPointer>
 
 class QInvokeHelper;
-class mzComIOEndPoint;
+class mzComChannelEndPoint;
 
 class mzComQueueManagerCPrivate
 {
@@ -32,6 +32,11 @@ public:
     void closeChannel(const QUrl &url, const mzChannelId &channel);
     void shutdown();
 
+    // The process's local (pipe) and remote (TCP) end points, made once on
+    // first need and started.
+    void ensureLocalEndPoint();
+    void ensureRemoteEndPoint();
+
     // Gives the calling thread its invoke helper unless it has a live one.
     void EnsureThreadRegistered();
     // The helper's thread started running: enter it under the thread's id.
@@ -44,6 +49,8 @@ public:
     static quint64 currentThreadId();
 
     mzComQueueManagerC *owner;
+    mzComChannelEndPoint *volatile localEndPoint = nullptr;
+    mzComChannelEndPoint *volatile remoteEndPoint = nullptr;
     bool shuttingDown = false;
 
     // Guards the helper tables, pendingCalls, the thread flags, activeIncoming
@@ -74,6 +81,8 @@ private:
     QInvokeHelper *createHelper(QThread *thread);
     unsigned deliverToThread(quint64 threadId, const mzComPtrT<mzIComCall> &call);
     void cancelQueuedCalls(quint64 threadId);
+    // Stops the end points, then deletes them under lock.
+    void stopEndPoints();
 
     mzComPtrC m_marshaller;
 };

@@ -27,6 +27,7 @@ bool mzComEventWin::event(QEvent *event)
         return QObject::event(event);
     MZCOM_LOG(s_log, mzComLogDebug, QStringLiteral("begin remote com call"));
     mzComQueueManagerCPrivate *d = mzComQueueManagerCPrivate::instance();
+    d->ensureLocalEndPoint();
     d->EnsureThreadRegistered();
     d->processThreadCalls();
     MZCOM_LOG(s_log, mzComLogDebug, QStringLiteral("end remote com call"));
