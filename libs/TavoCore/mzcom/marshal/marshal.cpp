@@ -619,15 +619,20 @@ unsigned mzISystemMarshallerImplC::demarshalArguments(mzComDataStreamC &stream, 
 
 // --- invocation ----------------------------------------------------------------
 
+mzComPtrT<mzIComObjectProxy> mzISystemMarshallerImplC::localObjectProxy(const mzObjectId &id)
+{
+    mzComPtrC proxy;
+    if (getObjectForId(id, proxy) != 0)
+        return {};
+    return mzComPtrT<mzIComObjectProxy>(proxy);
+}
+
 unsigned mzISystemMarshallerImplC::startCall(const mzObjectId &id, const mzIIDS &iid, const mzComStringC &method,
                                              const mzComVariantArrayC &in, mzComPtrC &call)
 {
     call.clear();
     if (id.isLocalThread()) {
-        mzComPtrC proxy;
-        if (getObjectForId(id, proxy) != 0)
-            return 1;
-        mzComPtrT<mzIComObjectProxy> target(proxy);
+        const mzComPtrT<mzIComObjectProxy> target = localObjectProxy(id);
         if (!target)
             return 1;
         mzComVariantArrayC results;
@@ -646,10 +651,7 @@ unsigned mzISystemMarshallerImplC::invokeCall(const mzObjectId &id, const mzIIDS
                                               const mzComVariantArrayC &in, mzComVariantArrayC &out, int timeout)
 {
     if (id.isLocalThread()) {
-        mzComPtrC proxy;
-        if (getObjectForId(id, proxy) != 0)
-            return 1;
-        mzComPtrT<mzIComObjectProxy> target(proxy);
+        const mzComPtrT<mzIComObjectProxy> target = localObjectProxy(id);
         if (!target)
             return 1;
         return invokeProxyGuarded(target.get(), iid, method, in, out);

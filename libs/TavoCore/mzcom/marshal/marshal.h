@@ -88,6 +88,9 @@ public:
     // object of the calling thread, runs it at once and hands out no call.
     unsigned startCall(const mzObjectId &id, const mzIIDS &iid, const mzComStringC &method,
                        const mzComVariantArrayC &in, mzComPtrC &call);
+    // The object proxy of an exported object of this process; null when the
+    // id names none.
+    mzComPtrT<mzIComObjectProxy> localObjectProxy(const mzObjectId &id);
 
     // Exporting as the running object table does it: the object proxy (kept
     // alive by the returned reference) and the object's id.
