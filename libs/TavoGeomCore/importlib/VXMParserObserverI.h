@@ -44,18 +44,14 @@ public:
     virtual void setUnitFactor(double factor) = 0;
 };
 
-// Counts triangles per part and the parts that instances place; everything
-// else is ignored.
-class VXMParserCountObserverC : public VXMParserObserverI
+// A receiver that ignores every report; receivers that want only some of
+// them derive from it.
+class VXMParserIgnoringObserverC : public VXMParserObserverI
 {
 public:
-    void beginPart() override { partTriangleCounts.append(0); }
+    void beginPart() override {}
     void endPart() override {}
-    void addTriangle(const vectorC3d &, const vectorC3d &, const vectorC3d &, const PColor *) override
-    {
-        if (!partTriangleCounts.isEmpty())
-            ++partTriangleCounts.last();
-    }
+    void addTriangle(const vectorC3d &, const vectorC3d &, const vectorC3d &, const PColor *) override {}
     void setName(const QString &) override {}
     void setId(const QString &) override {}
     void setColor(const PColor &) override {}
@@ -69,11 +65,25 @@ public:
     }
     void addAttribute(const QString &, const QString &) override {}
     void setFeatureEdges(const QList<int> &, const QList<vectorC3d> &) override {}
+    void addInstance(int, const matrixC4x4 &, const matrixC4x4 &) override {}
+    void setUnitFactor(double) override {}
+};
+
+// Counts triangles per part and the parts that instances place; everything
+// else is ignored.
+class VXMParserCountObserverC : public VXMParserIgnoringObserverC
+{
+public:
+    void beginPart() override { partTriangleCounts.append(0); }
+    void addTriangle(const vectorC3d &, const vectorC3d &, const vectorC3d &, const PColor *) override
+    {
+        if (!partTriangleCounts.isEmpty())
+            ++partTriangleCounts.last();
+    }
     void addInstance(int partNumber, const matrixC4x4 &, const matrixC4x4 &) override
     {
         instancePartNumbers.append(partNumber);
     }
-    void setUnitFactor(double) override {}
 
     // The triangle count of each instance's part, in instance order. Taken
     // after the parse, so that an instance written before its part counts

@@ -8,32 +8,16 @@
 namespace {
 
 // Forwards the model's triangles to a mesh and ignores everything else.
-class VXMTargetC : public VXMParserObserverI
+class VXMTargetC : public VXMParserIgnoringObserverC
 {
 public:
     explicit VXMTargetC(const refHandle<FEMeshPartC> &mesh) : m_mesh(mesh) {}
 
-    void beginPart() override {}
     void endPart() override { m_mesh->finish(); }
     void addTriangle(const vectorC3d &a, const vectorC3d &b, const vectorC3d &c, const PColor *) override
     {
         m_mesh->addTriangle(a, b, c);
     }
-    void setName(const QString &) override {}
-    void setId(const QString &) override {}
-    void setColor(const PColor &) override {}
-    void addThreadLine(const matrixC4x4 &, double, double, double, bool, double, double, double, double,
-                       double) override
-    {
-    }
-    void addLabels(const vectorC3d &, const QList<vectorC3d> &, const QHash<QString, QString> &,
-                   const QHash<QString, QString> &) override
-    {
-    }
-    void addAttribute(const QString &, const QString &) override {}
-    void setFeatureEdges(const QList<int> &, const QList<vectorC3d> &) override {}
-    void addInstance(int, const matrixC4x4 &, const matrixC4x4 &) override {}
-    void setUnitFactor(double) override {}
 
 private:
     refHandle<FEMeshPartC> m_mesh;

@@ -173,10 +173,9 @@ bool prxguiEventMapperC::connectEventToScript(QObject *object, const QString &na
 {
     if (!object)
         return true;
-    MZCOM_LOG(s_log, mzComLogTrace, QStringLiteral("%1,%2 -> %3").arg(object->objectName(), name, method));
+    // One lock over the handler and the filter, so that both come together.
     PRecursiveMutexLocker guard(&mutex);
-    objects[object][name].append(prxguiEventHandlerC(handler, method, args));
-    watch(object);
+    connectUserEventToScript(object, name, handler, method, args);
     if (!filterHook || !filterHook(object)) {
         // Installed once, and first in the object's filter chain.
         object->removeEventFilter(this);
