@@ -7,7 +7,7 @@
 #include "TavoGeomCore/asskernel/MetaExportTreeItemIterator.h"
 #include "TavoGeomCore/kernel/HImportedBody.h"
 
-#include "TavoCore/qt/PMessage.h"
+#include "TavoCore/tests/PMessageTestUtil.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,25 +17,6 @@
 #include <memory>
 
 namespace {
-
-// Records the messages shown to the user on this thread.
-class ShownMessages : public PMessageImplBase
-{
-public:
-    ShownMessages() { installMessageImpl(this, true, false); }
-    ~ShownMessages() override { removeMessageImpl(this); }
-    bool messageBox(const QString &text, PMsgDlgModes, PMsgReply *) override
-    {
-        texts << text;
-        return true;
-    }
-    bool messageArrived(const QString &text) override
-    {
-        texts << text;
-        return true;
-    }
-    QStringList texts;
-};
 
 struct NativeFixture {
     AssMainC main;

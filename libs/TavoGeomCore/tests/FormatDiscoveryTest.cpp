@@ -5,7 +5,7 @@
 #include "TavoGeomCore/translator/tavoformatmgr_p.h"
 
 #include "TavoCore/qt/PConfig.h"
-#include "TavoCore/qt/PMessage.h"
+#include "TavoCore/tests/PMessageTestUtil.h"
 #include "TavoCore/qt/PPluginLoader.h"
 #include "TavoCore/qt/PString.h"
 #include "TavoCore/tests/PConfigTestUtil.h"
@@ -52,25 +52,6 @@ PFormatCaps sampleCaps()
     caps.inputs = {in, item("EMPTY", 1)};
     return caps;
 }
-
-// Messages shown to the user on this thread while the object lives.
-class ShownMessages : public PMessageImplBase
-{
-public:
-    ShownMessages() { installMessageImpl(this, true, false); }
-    ~ShownMessages() override { removeMessageImpl(this); }
-    bool message(const QString &text, PMsgDlgModes, PMsgReply *, messageDetailsHash) override
-    {
-        texts << text;
-        return true;
-    }
-    bool messageArrived(const QString &text) override
-    {
-        texts << text;
-        return true;
-    }
-    QStringList texts;
-};
 
 bool isLoadedInProcess(const QString &path)
 {

@@ -5,7 +5,7 @@
 #include "MeshTestUtil.h"
 #include "VxmTestUtil.h"
 
-#include "TavoCore/qt/PMessage.h"
+#include "TavoCore/tests/PMessageTestUtil.h"
 #include "TavoGeomCore/importlib/VXMParserC.h"
 #include "TavoGeomCore/importlib/stl.h"
 
@@ -28,25 +28,6 @@ QStringList traceOf(const QByteArray &text, const QStringList &prefixes = {}, bo
         *parsed = ok;
     return prefixes.isEmpty() ? observer.calls : observer.only(prefixes);
 }
-
-// Records the messages shown to the user on this thread.
-class MessageCatcher : public PMessageImplBase
-{
-public:
-    MessageCatcher() { installMessageImpl(this, true, false); }
-    ~MessageCatcher() override { removeMessageImpl(this); }
-    bool messageBox(const QString &text, PMsgDlgModes, PMsgReply *) override
-    {
-        messages << text;
-        return true;
-    }
-    bool messageArrived(const QString &text) override
-    {
-        messages << text;
-        return true;
-    }
-    QStringList messages;
-};
 
 // Counts triangles instead of writing them down.
 class TriangleCountingObserver : public RecordingObserver
@@ -241,7 +222,7 @@ TEST(VxmParser, TriangleLimitStopsThePartAfterTheCrossingTriangle)
     EXPECT_EQ(atLimit.partTriangleCounts, QList<int>({limit, 0}));
 
     ASSERT_TRUE(parser.setData(vxmArchive(model(limit + 1), 0)));
-    MessageCatcher catcher;
+    ShownMessages catcher;
     TriangleCountingObserver overLimit;
     EXPECT_FALSE(parser.parse(&overLimit));
     EXPECT_TRUE(parser.limitExceeded());
@@ -251,8 +232,8 @@ TEST(VxmParser, TriangleLimitStopsThePartAfterTheCrossingTriangle)
     EXPECT_EQ(overLimit.calls.mid(overLimit.calls.size() - 5),
               QStringList({"name ", "id ", "unit 1", "color rgba(0,0,0,0)", "end"}));
     EXPECT_EQ(overLimit.calls.count(QStringLiteral("begin")), 1);
-    ASSERT_EQ(catcher.messages.size(), 1);
-    EXPECT_TRUE(catcher.messages.first().contains(QString::number(limit)));
+    ASSERT_EQ(catcher.texts.size(), 1);
+    EXPECT_TRUE(catcher.texts.first().contains(QString::number(limit)));
     EXPECT_TRUE(parser.errorString().contains(QStringLiteral("Only files with up to %1 triangles").arg(limit)));
 
     parser.setApplyTriangleLimit(false);
