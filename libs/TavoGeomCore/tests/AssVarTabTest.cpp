@@ -11,6 +11,7 @@
 #include "TavoGeomCore/asskernel/AssRefItemNativeC.h"
 #include "TavoGeomCore/asskernel/AssRuleC.h"
 #include "TavoGeomCore/asskernel/AssVariableSharingTableC.h"
+#include "TavoGeomCore/generic2d/Expr.h"
 
 #include "TavoCore/tests/PMessageTestUtil.h"
 
