@@ -5,8 +5,6 @@
 
 #include "TavoCore/mzcom/mzComVariantConvert.h"
 
-#include <utility>
-
 VariableI::VariableI(const QString &name, const QString &description) : m_name(name), m_description(description)
 {
 }
@@ -93,6 +91,8 @@ public:
     void assign(const Expr &newExpression, double unitFactor);
     // Stops mirroring the linked variable.
     void dropLink();
+    // Marks the value dirty and tells the receivers, whatever the state was.
+    void announceChange();
     void *linkCookie() { return &linked; }
 
     NotifyExprRoot<Expr> expression;
@@ -121,6 +121,13 @@ void VariablePrivate::dropLink()
     linked = nullptr;
 }
 
+void VariablePrivate::announceChange()
+{
+    dirty = true;
+    NotificationEventInvalidated event(m_owner);
+    m_owner->notify(&event);
+}
+
 Variable::Variable(const QString &name, const QString &description)
     : VariableI(name, description), d(new VariablePrivate(this))
 {
@@ -137,9 +144,7 @@ Variable::~Variable()
     d->expression.assign(Expr());
     if (d->linked) {
         d->dropLink();
-        d->dirty = true;
-        NotificationEventInvalidated event(this);
-        notify(&event);
+        d->announceChange();
     }
     delete d;
 }
@@ -170,9 +175,7 @@ bool Variable::setExpression(const Expr &expression, double unitFactor)
     d->assign(expression, unitFactor);
     if (!d->expression.isValid())
         d->cached = 0.0;
-    d->dirty = true;
-    NotificationEventInvalidated event(this);
-    notify(&event);
+    d->announceChange();
     return true;
 }
 
@@ -192,9 +195,7 @@ void Variable::linkTo(VariableI *other)
     d->linked = other;
     if (other)
         other->addReceiver(this, d->linkCookie());
-    d->dirty = true;
-    NotificationEventInvalidated event(this);
-    notify(&event);
+    d->announceChange();
 }
 
 void Variable::unlink()
@@ -202,9 +203,7 @@ void Variable::unlink()
     if (!d->linked)
         return;
     d->dropLink();
-    d->dirty = true;
-    NotificationEventInvalidated event(this);
-    notify(&event);
+    d->announceChange();
 }
 
 void Variable::setValue(double value)
@@ -237,9 +236,7 @@ bool Variable::replaceVariable(VariableI *oldVariable, VariableI *newVariable)
         if (newVariable)
             newVariable->addReceiver(this, &d->expression);
     }
-    d->dirty = true;
-    NotificationEventInvalidated event(this);
-    notify(&event);
+    d->announceChange();
     return true;
 }
 
@@ -269,10 +266,8 @@ bool Variable::isDirty() const
 
 void Variable::invalidate()
 {
-    if (std::exchange(d->dirty, true))
-        return;
-    NotificationEventInvalidated event(this);
-    notify(&event);
+    if (!d->dirty)
+        d->announceChange();
 }
 
 void Variable::receive(NotificationEvent *event, void *)
@@ -283,8 +278,6 @@ void Variable::receive(NotificationEvent *event, void *)
                && event->sender() == static_cast<NotifyingObject *>(d->linked)) {
         d->linked->removeReceiverAll(this);
         d->linked = nullptr;
-        d->dirty = true;
-        NotificationEventInvalidated invalidated(this);
-        notify(&invalidated);
+        d->announceChange();
     }
 }
