@@ -32,7 +32,12 @@ AssPoolItemAssemblyVarTabC::AssPoolItemAssemblyVarTabC(AssPoolItemAssemblyC *poo
 {
 }
 
-AssPoolItemAssemblyVarTabC::~AssPoolItemAssemblyVarTabC() = default;
+AssPoolItemAssemblyVarTabC::~AssPoolItemAssemblyVarTabC()
+{
+    for (int i = 1; i <= count(); ++i)
+        if (auto *variable = dynamic_cast<AssPoolItemAssemblyVariableC *>(variableAt(i)))
+            variable->forgetTable();
+}
 
 VariableI *AssPoolItemAssemblyVarTabC::resolve(const QString &name, AssPoolItemC *&component)
 {
@@ -119,10 +124,16 @@ AssPoolItemAssemblyVariableC::AssPoolItemAssemblyVariableC(AssPoolItemAssemblyVa
       m_componentTable(component ? component->getVarTable() : nullptr),
       m_table(table)
 {
+    if (m_componentTable)
+        m_componentTable->addReceiver(this, nullptr);
     linkTo(target);
 }
 
-AssPoolItemAssemblyVariableC::~AssPoolItemAssemblyVariableC() = default;
+AssPoolItemAssemblyVariableC::~AssPoolItemAssemblyVariableC()
+{
+    if (m_componentTable)
+        m_componentTable->removeReceiver(this, nullptr);
+}
 
 AssPoolItemC *AssPoolItemAssemblyVariableC::component() const
 {
@@ -154,8 +165,12 @@ bool AssPoolItemAssemblyVariableC::isTextVar() const
 
 void AssPoolItemAssemblyVariableC::receive(NotificationEvent *event, void *cookie)
 {
-    const bool targetDies = dynamic_cast<NotificationEventDying *>(event) && linkedVariable()
-            && event->sender() == linkedVariable();
+    const bool dying = dynamic_cast<NotificationEventDying *>(event);
+    if (dying && m_componentTable && event->sender() == m_componentTable) {
+        m_componentTable = nullptr;
+        return;
+    }
+    const bool targetDies = dying && linkedVariable() && event->sender() == linkedVariable();
     Variable::receive(event, cookie);
     if (targetDies && referenceCount() == 0)
         Destroy();

@@ -46,7 +46,9 @@ public:
                                  VariableI *target);
     ~AssPoolItemAssemblyVariableC() override;
 
-    AssPoolItemAssemblyVarTabC *table() const { return m_table.data(); }
+    // Null once the table is gone.
+    AssPoolItemAssemblyVarTabC *table() const { return m_table; }
+    void forgetTable() { m_table = nullptr; }
     // Null once the component's pool item is gone.
     AssPoolItemC *component() const;
 
@@ -56,13 +58,13 @@ public:
     bool dependsOnFreeVariable() const override { return false; }
 
     // When the mirrored variable dies, the mirror unlinks and, when nobody
-    // names it, deletes itself.
+    // names it, deletes itself. It watches the component's table too.
     void receive(NotificationEvent *event, void *cookie) override;
 
 private:
     QString m_relinkName;
-    // The component's own table; its pool item is the component. Holding
-    // the table keeps the question answerable after the component is gone.
-    refHandle<AssPoolItemVarTabBaseC> m_componentTable;
-    refHandle<AssPoolItemAssemblyVarTabC> m_table;
+    // The component's table, whose pool item is the component; null once
+    // the table is gone.
+    AssPoolItemVarTabBaseC *m_componentTable;
+    AssPoolItemAssemblyVarTabC *m_table;
 };

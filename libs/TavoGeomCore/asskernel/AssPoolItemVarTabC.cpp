@@ -27,7 +27,12 @@ void AssPoolItemVarTabBaseC::detachPoolItem()
 
 AssPoolItemVarTabC::AssPoolItemVarTabC(AssPoolItemC *poolItem) : AssPoolItemVarTabBaseC(poolItem) {}
 
-AssPoolItemVarTabC::~AssPoolItemVarTabC() = default;
+AssPoolItemVarTabC::~AssPoolItemVarTabC()
+{
+    for (int i = 1; i <= count(); ++i)
+        if (auto *variable = dynamic_cast<AssPoolItemVariableC *>(variableAt(i)))
+            variable->forgetTable();
+}
 
 void AssPoolItemVarTabC::raiseGeneration()
 {
@@ -72,6 +77,7 @@ AssPoolItemVariableC::~AssPoolItemVariableC() = default;
 
 void AssPoolItemVariableC::refresh()
 {
+    // Without table the last value stays.
     if (!m_table || m_generationRead == m_table->generation())
         return;
     const AssPoolItemC *item = m_table->poolItem();

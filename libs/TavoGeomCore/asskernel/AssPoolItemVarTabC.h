@@ -11,8 +11,8 @@
 class AssPoolItemC;
 
 // What the tables of pool items share: the pool item they serve. The pool
-// item detaches its table when it dies; variables that formulas elsewhere
-// still name then read 0.
+// item detaches its table when it dies. Variables that formulas elsewhere
+// still name outlive the table; it tells them when it goes.
 class AssPoolItemVarTabBaseC : public VarTab
 {
 public:
@@ -58,7 +58,9 @@ public:
     AssPoolItemVariableC(const QString &name, AssPoolItemVarTabC *table);
     ~AssPoolItemVariableC() override;
 
-    AssPoolItemVarTabC *table() const { return m_table.data(); }
+    // Null once the table is gone.
+    AssPoolItemVarTabC *table() const { return m_table; }
+    void forgetTable() { m_table = nullptr; }
 
     // Reads the value of the current line when the table's generation
     // changed since the last read. Receivers are told when the value
@@ -79,7 +81,7 @@ private:
     // The variables are asked through const queries too.
     void refreshConst() const { const_cast<AssPoolItemVariableC *>(this)->refresh(); }
 
-    refHandle<AssPoolItemVarTabC> m_table;
+    AssPoolItemVarTabC *m_table;
     int m_generationRead = -1;
     bool m_valid = false;
     QString m_text;

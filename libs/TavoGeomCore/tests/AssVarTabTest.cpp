@@ -142,17 +142,22 @@ TEST(AssPoolItemVarTab, VariablesReadTheCurrentLineOncePerGeneration)
 TEST(AssPoolItemVarTab, VariablesNamedElsewhereOutliveTheirPoolItem)
 {
     Expr formula;
+    VariableI *length = nullptr;
     {
         AssMainC main;
         AssItemNativeC item(&main, nullptr, QString(), QStringLiteral("BOLT"));
         AssRefItemNativeC bolt(&item, nullptr, &main);
         bolt.poolItem()->setTable(boltTable());
-        formula = scaled(bolt.getVarTable()->getVariable(QStringLiteral("L")), 1.0, 1.0);
+        length = bolt.getVarTable()->getVariable(QStringLiteral("L"));
+        formula = scaled(length, 1.0, 1.0);
         EXPECT_DOUBLE_EQ(formula.getValue(), 101.0);
     }
-    // The pool item is gone: the variable keeps its last value and reads
-    // nothing new (the sanitizer watches the detached table).
+    // Pool item and table are gone: the variable keeps its last value.
     EXPECT_DOUBLE_EQ(formula.getValue(), 101.0);
+    EXPECT_DOUBLE_EQ(valueOf(length), 100.0);
+    // Whoever named it last deletes it.
+    formula = Expr();
+    EXPECT_TRUE(length->Destroy());
 }
 
 TEST(AssItemDummyVarTab, PartTablesAnswerDummyValues)
