@@ -1,6 +1,6 @@
 #include "TavoGeomCore/generic2d/Expr.h"
 
-#include "TavoCore/mzcom/mzComVariant.h"
+#include "TavoCore/mzcom/mzComVariantConvert.h"
 #include "TavoGeomCore/generic2d/ExprOperators.h"
 
 #include <typeinfo>
@@ -88,7 +88,7 @@ double Expr::getValue() const
 
 QString Expr::valueText() const
 {
-    return mzComVariantToString(evaluate());
+    return variantToText(evaluate());
 }
 
 QString Expr::toString() const

@@ -1,6 +1,6 @@
 #include "TavoGeomCore/generic2d/ExprOperators.h"
 
-#include "TavoCore/mzcom/mzComVariant.h"
+#include "TavoCore/mzcom/mzComVariantConvert.h"
 #include "math/compare.h"
 
 #include <cmath>
@@ -31,14 +31,15 @@ bool isText(const QVariant &v)
 // empty branch) counts as undefined, like a non-number in the arithmetic.
 double numberOf(const QVariant &v)
 {
-    return v.isValid() ? mzComVariantToDouble(v) : ExprUndefinedValue;
+    double x = 0.0;
+    return variantToDouble(v, x) ? x : ExprUndefinedValue;
 }
 
 // The equality of the formula language: texts exactly, numbers within 1e-4.
 bool valuesEqual(const QVariant &a, const QVariant &b)
 {
     if (isText(a) || isText(b))
-        return mzComVariantToString(a) == mzComVariantToString(b);
+        return variantToText(a) == variantToText(b);
     return compareWithTolerance(numberOf(a), numberOf(b), 1e-4) == 0;
 }
 
@@ -86,7 +87,7 @@ QVariant ExprNodePlus::evaluate() const
     const QVariant a = left().evaluate();
     const QVariant b = right().evaluate();
     if (isText(a) || isText(b))
-        return QVariant(mzComVariantToString(a) + mzComVariantToString(b));
+        return QVariant(variantToText(a) + variantToText(b));
     return QVariant(numberOf(a) + numberOf(b));
 }
 
