@@ -495,13 +495,14 @@ TEST(FormulaExprTest, AssignmentSetsFreeVariablesOnly)
 
 TEST(FormulaExprTest, AssignmentReferencesItsTargetWithoutOwningIt)
 {
+    // The handles outlive the formulas: the nodes never delete a variable.
     const VariableRef x = variable("x");
     const VariableRef w = variable("w");
+    const VariableRef x2 = variable("x2");
     Expr a1 = assign(x.data(), Expr(w.data()));
     EXPECT_EQ(x->referenceCount(), 2);
 
     // Copies map the target and the operand's variables through the table.
-    const VariableRef x2 = variable("x2");
     CopyTableC table;
     table.setCopy(x.data(), x2.data());
     Expr copy;
