@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -564,4 +565,27 @@ TEST(zWindow, ObjectNameAndFocusChild)
     zControl child(widget, new zSizer, 0, QString(), 8);
     child.attachWidget(new QLineEdit(widget));
     EXPECT_EQ(w.focusChild(&child), 1);
+}
+
+TEST(zWindow, MainWindowWidgetIsUsedNotOwned)
+{
+    QPointer<QMainWindow> main = new QMainWindow;
+    auto *w = new RecordingWindow;
+    w->attachWidget(new QWidget);
+    w->windowPrivate()->mainWindowWidget = main.data();
+    EXPECT_EQ(w->mainWindow(), main.data());
+    w->setObjectName(QStringLiteral("frame"));
+    EXPECT_EQ(main->objectName(), QStringLiteral("frame"));
+    delete w;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(main.isNull());
+
+    // Replacing the widgets does delete it.
+    RecordingWindow other;
+    other.attachWidget(new QWidget);
+    other.windowPrivate()->mainWindowWidget = main.data();
+    other.attachWidget(new QWidget);
+    EXPECT_EQ(other.mainWindow(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main.isNull());
 }
