@@ -8,6 +8,7 @@
 #include "TavoGeomCore/asskernel/AssPoolItemVarTabC.h"
 #include "TavoGeomCore/asskernel/AssRefConnectionPointC.h"
 #include "TavoGeomCore/asskernel/AssRefToolBodyC.h"
+#include "TavoGeomCore/generic2d/FParser.h"
 #include "TavoGeomCore/schema/mRCClass.h"
 
 #include <atomic>
@@ -149,11 +150,12 @@ AssPoolItemVarTabBaseC *AssRefItemC::getVarTable() const
     return m_poolItem ? m_poolItem->getVarTable() : nullptr;
 }
 
-double AssRefItemC::evaluateInParentScope(const QString &text) const
+Expr AssRefItemC::evaluateInParentScope(const QString &text) const
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? value : 0.0;
+    const AssRefItemC *owner = m_attachPoint ? m_attachPoint->owner() : nullptr;
+    const AssRefItemC *level = owner && owner != this ? owner->parent() : m_parent;
+    const Expr formula = parseFormulaInScope(level ? level->getVarTable() : nullptr, text);
+    return formula.isValid() ? formula : Expr(0.0);
 }
 
 QString AssRefItemC::getNN(bool translate) const

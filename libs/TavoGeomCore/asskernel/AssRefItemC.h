@@ -4,6 +4,7 @@
 // a reference attaches to and counts.
 
 #include "TavoCore/qt/PColor.h"
+#include "TavoGeomCore/generic2d/Expr.h"
 #include "math/matrixC4x4.h"
 
 #include <QList>
@@ -120,13 +121,11 @@ public:
 
     // The variable table of the pool item; null without one.
     AssPoolItemVarTabBaseC *getVarTable() const;
-
-    // A formula of the reference's placement as a number, in the variables
-    // of the level it is placed in: the parent of the reference it is
-    // attached to, else its own parent. A text that is no valid formula
-    // gives 0. Only plain numbers are formulas here until the part
-    // variables can be parsed.
-    virtual double evaluateInParentScope(const QString &text) const;
+    // A formula of the reference's placement, parsed in the variables of
+    // the level it is placed in: the parent of the reference it is attached
+    // to, else its own parent. A text that is no valid formula gives the
+    // constant 0.
+    Expr evaluateInParentScope(const QString &text) const;
 
     // The table's NN header text of the pool item.
     QString getNN(bool translate) const;

@@ -4,6 +4,8 @@
 #include "TavoGeomCore/asskernel/AssMainC.h"
 #include "TavoGeomCore/asskernel/AssPoolC.h"
 #include "TavoGeomCore/asskernel/AssPoolItemNativeC.h"
+#include "TavoGeomCore/asskernel/AssPoolItemVarTabC.h"
+#include "TavoGeomCore/generic2d/FParser.h"
 
 
 AssRefItemNativeC::AssRefItemNativeC(AssItemNativeC *definition, AssRefItemC *parent, AssMainC *main,
@@ -34,22 +36,18 @@ AssPoolItemNativeC *AssRefItemNativeC::nativePoolItem() const
 
 namespace {
 
-// The frame of a reference's origin formulas: origin O, X axis A and Y axis
-// B made orthonormal around A; the identity when the axes are degenerate
-// (a zero axis, or two parallel ones).
-matrixC4x4 originFrame(const AssRefItemC &reference)
+// The frame of origin formulas: origin O, X axis A and Y axis B made
+// orthonormal around A; the identity when the axes are degenerate (a zero
+// axis, or two parallel ones).
+matrixC4x4 originFrame(const double (&v)[9])
 {
-    const QStringList &texts = reference.definition()->originFormulas();
-    double v[9];
-    for (int i = 0; i < 9; ++i)
-        v[i] = reference.evaluateInParentScope(texts.value(i));
     const vectorC3d a = vectorC3d(v[3], v[4], v[5]).normalized();
     const vectorC3d b = vectorC3d(v[6], v[7], v[8]).normalized();
     const vectorC3d c = a.cross(b);
     const vectorC3d axes[3] = {a.normalized(), c.cross(a).normalized(), c.normalized()};
     matrixC4x4 frame;
     for (const vectorC3d &axis : axes)
-        if (axis.length() < 0.999)
+        if (!(axis.length() >= 0.999))
             return frame;
     double *m = frame.data();
     for (int col = 0; col < 3; ++col)
@@ -59,6 +57,31 @@ matrixC4x4 originFrame(const AssRefItemC &reference)
     m[7] = v[1];
     m[11] = v[2];
     return frame;
+}
+
+// The reference's own frame, its formulas read in the level it is placed in.
+matrixC4x4 ownOriginFrame(const AssRefItemC &reference)
+{
+    const QStringList &texts = reference.definition()->originFormulas();
+    double v[9];
+    for (int i = 0; i < 9; ++i)
+        v[i] = reference.evaluateInParentScope(texts.value(i)).getValue();
+    return originFrame(v);
+}
+
+// The frame of an enclosing reference, its formulas read in the variables
+// of its own parent. A formula that does not parse counts as 0 here too: an
+// undefined coordinate would spoil the whole placement.
+matrixC4x4 enclosingOriginFrame(const AssRefItemC &reference)
+{
+    const QStringList &texts = reference.definition()->originFormulas();
+    VarTabI *scope = reference.parent() ? reference.parent()->getVarTable() : nullptr;
+    double v[9];
+    for (int i = 0; i < 9; ++i) {
+        const Expr formula = parseFormulaInScope(scope, texts.value(i));
+        v[i] = formula.isValid() ? formula.getValue() : 0.0;
+    }
+    return originFrame(v);
 }
 
 bool placedByOriginFormulas(const AssRefItemC *reference)
@@ -78,9 +101,9 @@ bool AssRefItemNativeC::computePlacements(const matrixC4x4 &parentMatrix, bool &
         return false;
     if (placedByOriginFormulas(this)) {
         // Each enclosing definition placed by formulas adds its own frame.
-        matrixC4x4 m = originFrame(*this);
+        matrixC4x4 m = ownOriginFrame(*this);
         for (const AssRefItemC *up = parent(); placedByOriginFormulas(up); up = up->parent())
-            m = m * originFrame(*up);
+            m = m * enclosingOriginFrame(*up);
         setPlacementCount(1);
         setPlacement(m, 0);
         placed = true;

@@ -1,8 +1,11 @@
 #include "TavoGeomCore/asskernel/AssRuleC.h"
 
 #include "TavoGeomCore/asskernel/AssItemC.h"
+#include "TavoGeomCore/asskernel/AssPoolItemVarTabC.h"
+#include "TavoGeomCore/asskernel/AssRefItemC.h"
 #include "TavoGeomCore/asskernel/AssRefConnectionPointC.h"
 #include "TavoGeomCore/asskernel/RefFindAliasTreeItemIterator.h"
+#include "TavoGeomCore/generic2d/FParser.h"
 
 bool AssRuleC::anyDependentUsed() const
 {
@@ -12,13 +15,13 @@ bool AssRuleC::anyDependentUsed() const
     return false;
 }
 
-bool AssRuleC::conditionHolds(const AssRefItemC *) const
+bool AssRuleC::conditionHolds(const AssRefItemC *scope) const
 {
     if (!m_conditionActive)
         return true;
-    bool ok = false;
-    const double value = m_condition.trimmed().toDouble(&ok);
-    return ok && value != 0.0;
+    const Expr condition = parseCondition(nullptr, m_condition, scope ? scope->getVarTable() : nullptr);
+    // A value that is no number (1e300) counts as true.
+    return condition.isValid() && condition.getValue() != 0.0;
 }
 
 bool AssRuleC::isAllowed(const AssRefConnectionPointC *targetPoint, AssRefItemC *root) const

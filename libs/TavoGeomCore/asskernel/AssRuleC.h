@@ -100,9 +100,8 @@ public:
     void setUsed(bool used) { m_used = used; }
 
     // Whether the condition holds for the reference's variables: always
-    // without an active condition; else the formula's value is not 0. A
-    // formula that is not valid does not hold. Only plain numbers are
-    // formulas here until the part variables can be parsed.
+    // without an active condition; else the condition's value is not 0. A
+    // condition that does not parse does not hold.
     bool conditionHolds(const AssRefItemC *scope) const;
     // Whether a part may be inserted by this rule at the point for the
     // assembly below root: its condition holds in the scope of the

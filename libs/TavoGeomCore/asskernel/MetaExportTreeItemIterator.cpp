@@ -92,14 +92,6 @@ mzComStringC constraintKey(int kindBits)
     return mzComStringC();
 }
 
-// A formula of a placement rule as a number; false for anything else.
-bool ruleValueIsZero(const QString &formula)
-{
-    bool ok = false;
-    const double value = formula.trimmed().toDouble(&ok);
-    return ok && value == 0.0;
-}
-
 } // namespace
 
 MetaExportTreeItemIterator::MetaExportTreeItemIterator(AssRefItemC *root, AssMainC *main, const OptionsT &options)
@@ -173,10 +165,10 @@ bool MetaExportTreeItemIterator::isUnusedDummyPart(const AssRefItemC *reference)
     const AssRuleC *rule = reference->rule();
     if (!rule)
         return true;
-    const double values[4] = {ruleValueIsZero(rule->getTranslation()) ? 0.0 : 1.0,
-                              ruleValueIsZero(rule->getRotation()) ? 0.0 : 1.0,
-                              ruleValueIsZero(rule->getSwivel()) ? 0.0 : 1.0,
-                              ruleValueIsZero(rule->getTilt()) ? 0.0 : 1.0};
+    const double values[4] = {reference->evaluateInParentScope(rule->getTranslation()).getValue(),
+                              reference->evaluateInParentScope(rule->getRotation()).getValue(),
+                              reference->evaluateInParentScope(rule->getSwivel()).getValue(),
+                              reference->evaluateInParentScope(rule->getTilt()).getValue()};
     return MetaExportRulesC::isUnusedDummyPlacement({}, nullptr, values);
 }
 
@@ -850,11 +842,13 @@ void MetaExportTreeItemIterator::exportConnectionMates(AssRefItemC *reference, i
     else
         partnerName += suffix;
 
-    const auto value = [reference](const QString &formula) { return reference->evaluateInParentScope(formula); };
+    const auto value = [reference](const QString &formula) {
+        return reference->evaluateInParentScope(formula).getValue();
+    };
     const auto limit = [reference](bool free, const QString &formula, double &out) {
         if (!free || formula.isEmpty())
             return false;
-        out = reference->evaluateInParentScope(formula);
+        out = reference->evaluateInParentScope(formula).getValue();
         return true;
     };
     MetaExportMateS translation{m3dMateTransZC::classKey(), value(rule->getTranslation()), rule->translationFree()};

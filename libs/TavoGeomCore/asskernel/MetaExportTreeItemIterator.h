@@ -78,9 +78,9 @@ public:
     // text of the last child whose definition carries the naming flag.
     static QString groupSignature(const AssRefItemC *assembly);
     // A dummy part that places nothing: a seat of exactly one inserted part,
-    // or a rule whose four placement formulas all give 0. Formulas are read
-    // as plain numbers here; a text that is not a number counts as
-    // non-zero, so such a part is kept.
+    // or a rule whose four placement formulas all give 0 in the level the
+    // part is placed in (a formula that does not parse gives 0; one whose
+    // value is no number counts as non-zero, so such a part is kept).
     static bool isUnusedDummyPart(const AssRefItemC *reference);
 
     // One EXTATTRVAR per exported variable of the reference's part table

@@ -12,6 +12,8 @@
 #include "TavoGeomCore/asskernel/AssRuleC.h"
 #include "TavoGeomCore/asskernel/AssVariableSharingTableC.h"
 #include "TavoGeomCore/generic2d/Expr.h"
+#include "TavoGeomCore/generic2d/FParser.h"
+#include "TavoGeomCore/schema/m3dMate.h"
 
 #include "TavoCore/tests/PMessageTestUtil.h"
 
@@ -42,6 +44,11 @@ PRefPtr<TavoTab> boltTable()
 double valueOf(VariableI *variable)
 {
     return variable ? variableToDouble(variable) : -999.0;
+}
+
+double evaluated(const AssRefItemC &reference, const char *formula)
+{
+    return reference.evaluateInParentScope(QString::fromUtf8(formula)).getValue();
 }
 
 // variable * factor + offset, built node by node.
@@ -160,6 +167,63 @@ TEST(AssPoolItemVarTab, VariablesNamedElsewhereOutliveTheirPoolItem)
     EXPECT_TRUE(length->Destroy());
 }
 
+// A bolt below a table-driven level; its rule reads the level's columns.
+TEST(AssRefItemFormulas, RuleFormulasEvaluateInTheParentScope)
+{
+    AssMainC main;
+    AssemblyItem frameItem(&main, nullptr, QStringLiteral("Frame"), QStringLiteral("FRAME"));
+    PartItem plate(&main, &frameItem, QStringLiteral("Plate"), QStringLiteral("PLATE"));
+    PartItem bolt(&main, &frameItem, QStringLiteral("Bolt"), QStringLiteral("BOLT"));
+    auto *top = new AssConnectionPointC(&frameItem, QStringLiteral("Top"), &plate, nullptr);
+    plate.addConnectionPoint(top);
+    RefTreeT frame(new TableAssemblyRef(&frameItem, &main, QStringLiteral("FRAME")));
+    auto *plateRef = new PartRef(&plate, frame.get(), &main, QStringLiteral("P"), {0, 0, 0}, {1, 1, 1},
+                                 matrixC4x4());
+    AssRuleC rule(&frameItem, QStringLiteral("bolt"));
+    RefTreeT boltRef(new PartRef(&bolt, frame.get(), &main, QStringLiteral("B"), {0, 0, 0}, {1, 1, 1},
+                                 matrixC4x4(), &rule, plateRef->findConnectionPoint(QStringLiteral("Top"))));
+
+    // Attached at the plate: the plate's parent is the scope.
+    EXPECT_DOUBLE_EQ(evaluated(*boltRef, "L/2"), 50.0);
+    EXPECT_DOUBLE_EQ(evaluated(*boltRef, "D*2+1"), 17.0);
+    EXPECT_DOUBLE_EQ(evaluated(*boltRef, "L/"), 0.0); // no formula
+    // Not attached: its own parent; without parent no variables at all.
+    EXPECT_DOUBLE_EQ(evaluated(*plateRef, "L-D"), 92.0);
+    EXPECT_DOUBLE_EQ(evaluated(*frame, "L"), 0.0);
+    EXPECT_DOUBLE_EQ(evaluated(*frame, "2*4"), 8.0);
+
+    rule.setCondition(true, QStringLiteral("L>80 & D<10"));
+    EXPECT_TRUE(rule.conditionHolds(frame.get()));
+    static_cast<TableAssemblyRef *>(frame.get())->poolItem()->table()->SetCurrentLine(1);
+    static_cast<TableAssemblyRef *>(frame.get())->table()->raiseGeneration();
+    EXPECT_FALSE(rule.conditionHolds(frame.get()));
+    EXPECT_DOUBLE_EQ(evaluated(*boltRef, "L/2"), 30.0);
+    EXPECT_DOUBLE_EQ(evaluated(*boltRef, "D*2+1"), 1.0); // D is empty: 0
+    rule.setCondition(true, QStringLiteral("L>"));
+    EXPECT_FALSE(rule.conditionHolds(frame.get())); // does not parse
+    rule.setCondition(false, QStringLiteral("L>"));
+    EXPECT_TRUE(rule.conditionHolds(frame.get()));
+}
+
+TEST(AssRefItemFormulas, OriginFormulasReadTheParentsVariables)
+{
+    AssMainC main;
+    AssItemNativeC outerItem(&main, nullptr, QString(), QStringLiteral("OUTER"));
+    AssItemNativeC innerItem(&main, &outerItem, QString(), QStringLiteral("INNER"));
+    innerItem.setOriginFormulas(true, {QStringLiteral("L/4"), QStringLiteral("D"), QStringLiteral("0"),
+                                       QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"),
+                                       QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("0")});
+    AssRefItemNativeC outer(&outerItem, nullptr, &main);
+    outer.poolItem()->setTable(boltTable());
+    AssRefItemNativeC inner(&innerItem, &outer, &main);
+    bool placed = false;
+    ASSERT_TRUE(inner.computePlacements(matrixC4x4(), placed));
+    matrixC4x4 m;
+    inner.getPlacement(m, 0, true);
+    EXPECT_DOUBLE_EQ(m.data()[3], 25.0);
+    EXPECT_DOUBLE_EQ(m.data()[7], 8.0);
+}
+
 TEST(AssItemDummyVarTab, PartTablesAnswerDummyValues)
 {
     PartItem part(nullptr, nullptr, QStringLiteral("Bolt"), QStringLiteral("BOLT"));
@@ -182,6 +246,10 @@ TEST(AssItemDummyVarTab, PartTablesAnswerDummyValues)
     EXPECT_EQ(variableToString(dummy->getVariable(QStringLiteral("NAME"))), QStringLiteral("A"));
     EXPECT_EQ(dummy->getVariable(QStringLiteral("l")), nullptr); // names compare exactly
     EXPECT_EQ(dummy->getVariable(QStringLiteral("X")), nullptr);
+
+    // Formulas check against it; unknown names are not made up.
+    EXPECT_DOUBLE_EQ(parseFormulaInScope(dummy, QStringLiteral("L*3+D")).getValue(), 4.0);
+    EXPECT_FALSE(parseFormulaInScope(dummy, QStringLiteral("X+1")).isValid());
 }
 
 TEST(AssItemDummyVarTab, AssembliesAnswerComponentVariables)
@@ -210,6 +278,7 @@ TEST(AssItemDummyVarTab, AssembliesAnswerComponentVariables)
     EXPECT_DOUBLE_EQ(valueOf(scope->getVariable(QStringLiteral("SUB@LENGTH"))), 1.0);
     for (const char *name : {"SUB@L", "NUT@L", "L", "BOLT@X", "bolt@L"})
         EXPECT_EQ(scope->getVariable(QString::fromUtf8(name)), nullptr) << name;
+    EXPECT_DOUBLE_EQ(parseFormulaInScope(scope, QStringLiteral("BOLT@L+SUB@LENGTH")).getValue(), 2.0);
 }
 
 namespace {
@@ -257,6 +326,7 @@ TEST(AssPoolItemAssemblyVarTab, ComponentVariablesAreMirrored)
     EXPECT_EQ(length->value(), QVariant(0));
     fx.bolt->setUsedMark(true);
     EXPECT_DOUBLE_EQ(valueOf(length), 100.0);
+    EXPECT_DOUBLE_EQ(parseFormulaInScope(fx.scope(), QStringLiteral("BOLT@L/2")).getValue(), 50.0);
 
     AssPoolItemC *component = nullptr;
     auto *table = static_cast<AssPoolItemAssemblyVarTabC *>(fx.scope());
@@ -289,15 +359,62 @@ TEST(AssPoolItemAssemblyVarTab, UnresolvedNamesAreReportedOncePerLevel)
     for (const char *name : {"A@Z", "NONE@L", "L", "B@Y"})
         EXPECT_EQ(fx.scope()->getVariable(QString::fromUtf8(name)), nullptr) << name;
     EXPECT_TRUE(shown.texts.isEmpty()) << shown.texts.join(QLatin1Char('\n')).toStdString();
+    // The formula parser receives no variable either.
+    EXPECT_FALSE(parseFormulaInScope(fx.scope(), QStringLiteral("A@X+1")).isValid());
+    EXPECT_FALSE(shown.texts.isEmpty());
+    for (const QString &text : std::as_const(shown.texts))
+        EXPECT_EQ(text, QStringLiteral("Variable A@X in Bauteil Baugruppe A nicht vorhanden"));
 }
 
 TEST(AssPoolItemAssemblyVarTab, MirrorsForgetAComponentThatIsGone)
 {
     AssemblyScopeFixture fx;
     fx.bolt->setUsedMark(true);
-    const Expr formula(fx.scope()->getVariable(QStringLiteral("BOLT@L")));
+    const Expr formula = parseFormulaInScope(fx.scope(), QStringLiteral("BOLT@L"));
     EXPECT_DOUBLE_EQ(formula.getValue(), 100.0);
     ASSERT_TRUE(fx.main.pool()->removeIfUnused(fx.bolt));
     EXPECT_DOUBLE_EQ(formula.getValue(), 0.0);
 }
 
+// A frame level with the table columns L and D; a bolt inserted at the
+// plate's top by the rule L/2 along, turned D*2+1: the export writes the
+// values as the bolt's mates, and follows a change of the table line.
+TEST(AssVarTabExport, RuleFormulasPlaceTheInsertedPart)
+{
+    AssemblyItem rootItem(nullptr, nullptr, QStringLiteral("Frame"), QStringLiteral("FRAME"));
+    PartItem plate(nullptr, &rootItem, QStringLiteral("Plate"), QStringLiteral("PLATE"));
+    PartItem bolt(nullptr, &rootItem, QStringLiteral("Bolt"), QStringLiteral("BOLT"));
+    auto *top = new AssConnectionPointC(&rootItem, QStringLiteral("Top"), &plate, nullptr);
+    auto *head = new AssConnectionPointC(&rootItem, QStringLiteral("Head"), &bolt, nullptr);
+    plate.addConnectionPoint(top);
+    bolt.addConnectionPoint(head);
+    AssRuleC rule(&rootItem, QStringLiteral("bolt"));
+    rule.setTargetPoint(top);
+    rule.setOwnPoint(head);
+    rule.setTranslation(QStringLiteral("L/2"));
+    rule.setRotation(QStringLiteral("D*2+1"));
+    AssMainC main;
+    RefTreeT root(new TableAssemblyRef(&rootItem, &main, QStringLiteral("FRAME")));
+    auto *plateRef = new PartRef(&plate, root.get(), &main, QStringLiteral("PL"), {0, 0, 0}, {100, 100, 10},
+                                 matrixC4x4());
+    RefTreeT boltRef(new PartRef(&bolt, root.get(), &main, QStringLiteral("M8"), {0, 0, 0}, {8, 8, 30},
+                                 translation(0, 50, 10), &rule, plateRef->findConnectionPoint(QStringLiteral("Top"))));
+    main.setRootReference(root.get());
+
+    const auto mates = [&main] {
+        QStringList out;
+        metaTreePtrT tree = main.exportMeta({});
+        if (!tree)
+            return out;
+        m3dMatesC list(m3dAsmC(tree, false).findChild(m3dMatesC::classKey()), false);
+        for (int i = 0; i < list.count(); ++i)
+            out << QStringLiteral("%1 %2").arg(metaTreeStore::text(list.at(i).node())).arg(list.at(i).VALUE());
+        metaTreeStore::freeNode(tree);
+        return out;
+    };
+    EXPECT_EQ(mates(), QStringList({"TRANSZ 50", "ROTATEZ 17", "SWIVEL 0", "TILT 0"}));
+
+    root->poolItem()->table()->SetCurrentLine(1);
+    static_cast<TableAssemblyRef *>(root.get())->table()->raiseGeneration();
+    EXPECT_EQ(mates(), QStringList({"TRANSZ 30", "ROTATEZ 1", "SWIVEL 0", "TILT 0"}));
+}

@@ -198,15 +198,20 @@ TEST(MetaExportTreeItemIterator, UnusedDummyPartTest)
     AssRuleC swivelled(&dummy, QStringLiteral("swivel"));
     swivelled.setSwivel(QStringLiteral("5"));
     AssRuleC formula(&dummy, QStringLiteral("formula"));
-    formula.setTranslation(QStringLiteral("L/2"));
+    formula.setTranslation(QStringLiteral("3-1"));
+    AssRuleC unknown(&dummy, QStringLiteral("unknown"));
+    unknown.setTranslation(QStringLiteral("L/2"));
 
-    PartRef atRest(&dummy, &still), free(&dummy, nullptr), turned(&dummy, &swivelled), computed(&dummy, &formula);
+    PartRef atRest(&dummy, &still), free(&dummy, nullptr), turned(&dummy, &swivelled), computed(&dummy, &formula),
+            unresolved(&dummy, &unknown);
     EXPECT_FALSE(MetaExportTreeItemIterator::isUnusedDummyPart(&atRest));
     owner.setDummyFlag(true); // the owner's flag makes its parts dummies
     EXPECT_TRUE(MetaExportTreeItemIterator::isUnusedDummyPart(&atRest));
     EXPECT_TRUE(MetaExportTreeItemIterator::isUnusedDummyPart(&free));
     EXPECT_FALSE(MetaExportTreeItemIterator::isUnusedDummyPart(&turned));
     EXPECT_FALSE(MetaExportTreeItemIterator::isUnusedDummyPart(&computed));
+    // Without a level to place it in, L names nothing: the formula gives 0.
+    EXPECT_TRUE(MetaExportTreeItemIterator::isUnusedDummyPart(&unresolved));
 }
 
 TEST(MetaExportTreeItemIterator, ToolBodiesBecomeToolDocumentsOfTheirPart)
