@@ -6,7 +6,6 @@
 %require "3.8"
 %define api.pure full
 %define api.prefix {formula_}
-%define api.value.type {FormulaValue}
 %define api.token.prefix {TOK_}
 /* Read the lookahead before every reduction: a failing action then always
  * sees the same tokens consumed, whatever the table compression. */
@@ -20,17 +19,24 @@
 #include "TavoGeomCore/generic2d/FParser.h"
 
 #include "TavoGeomCore/generic2d/ExprNodeFunction.h"
-#include "TavoGeomCore/generic2d/ExprNodeVariable.h"
 #include "TavoGeomCore/generic2d/ExprOperators.h"
 #include "TavoGeomCore/generic2d/GenFunctionDesc.h"
 
 #include <cmath>
 #include <cstring>
 
+/* FormulaValue is not trivially copyable: declaring it here, rather than
+ * through api.value.type, keeps the skeleton from ever moving the value
+ * stack with memcpy. */
+#define FORMULA_STYPE FormulaValue
+
 /* The state and value stacks are fixed arrays of this size inside the parse
  * call; a deeper formula is refused as a stack overflow. */
 #define YYINITDEPTH 80
 #define YYMAXDEPTH 80
+/* They never grow, so the skeleton's heap path is dead code; the alloca
+ * variant has no free() that the compiler would question. */
+#define YYSTACK_USE_ALLOCA 1
 }
 
 %code {
@@ -95,20 +101,18 @@ bool functionCall(const FormulaValue &name, const FormulaValue &args, bool textR
     return true;
 }
 
-// REFX/REFY[shape, point]: the numbers are truncated towards zero.
-bool shapeReference(AFParser *parser, int mode, double shapeNumber, double pointNumber,
-                    int coordinate, FormulaValue *out)
+// REFX/REFY[shape, point]: the shape number is truncated towards zero.
+bool shapeReference(AFParser *parser, int mode, double shapeNumber)
 {
     if (mode == FormulaModeText)
         return false;
-    // Outside int range there is no such shape or point.
-    if (!(std::fabs(shapeNumber) < 2147483647.0) || !(std::fabs(pointNumber) < 2147483647.0))
+    // Outside int range there is no such shape.
+    if (!(std::fabs(shapeNumber) < 2147483647.0))
         return false;
-    Shape *shape = parser->lookupShape(int(shapeNumber));
-    if (!shape)
+    if (!parser->lookupShape(int(shapeNumber)))
         return false;
-    *out = exprValue(Expr(shape, int(pointNumber), coordinate));
-    return true;
+    // No expression node holds a shape point without the 2D database.
+    return false;
 }
 
 bool accept(Expr *result, const FormulaValue &value, bool accepted)
@@ -234,9 +238,9 @@ expr
     | '-' expr %prec NEG                { $$ = exprValue(new ExprNodeSign($2.expression)); }
     | expr '^' expr                     { $$ = exprValue(new ExprNodePower($1.expression, $3.expression)); }
     | REFX '[' ZAHL ',' ZAHL ']'
-        { if (!shapeReference(parser, mode, $3.number, $5.number, 0, &$$)) YYABORT; }
+        { if (!shapeReference(parser, mode, $3.number)) YYABORT; }
     | REFY '[' ZAHL ',' ZAHL ']'
-        { if (!shapeReference(parser, mode, $3.number, $5.number, 1, &$$)) YYABORT; }
+        { if (!shapeReference(parser, mode, $3.number)) YYABORT; }
     | '(' exprlist ')'                  { $$ = $2; }
     | rvalue
     ;
@@ -258,17 +262,17 @@ boolexpr
 
 %%
 
-static_assert(TOK_ZAHL == FormulaToken::ZAHL && TOK_STRING == FormulaToken::STRING
-                  && TOK_STRFUNC == FormulaToken::STRFUNC && TOK_REALFUNC == FormulaToken::REALFUNC
-                  && TOK_STRVAR == FormulaToken::STRVAR && TOK_REALVAR == FormulaToken::REALVAR
-                  && TOK_NAME == FormulaToken::NAME && TOK_IF == FormulaToken::IF
-                  && TOK_THEN == FormulaToken::THEN && TOK_ELSE == FormulaToken::ELSE
-                  && TOK_ENDIF == FormulaToken::ENDIF && TOK_REFX == FormulaToken::REFX
-                  && TOK_REFY == FormulaToken::REFY && TOK_ASSIGN == FormulaToken::ASSIGN
-                  && TOK_GT == FormulaToken::GT && TOK_GE == FormulaToken::GE
-                  && TOK_LT == FormulaToken::LT && TOK_LE == FormulaToken::LE
-                  && TOK_NE == FormulaToken::NE && TOK_EQ == FormulaToken::EQ
-                  && TOK_NEG == FormulaToken::NEG && TOK_YYerror == FormulaToken::Error,
+static_assert(int(TOK_ZAHL) == FormulaToken::ZAHL && int(TOK_STRING) == FormulaToken::STRING
+                  && int(TOK_STRFUNC) == FormulaToken::STRFUNC && int(TOK_REALFUNC) == FormulaToken::REALFUNC
+                  && int(TOK_STRVAR) == FormulaToken::STRVAR && int(TOK_REALVAR) == FormulaToken::REALVAR
+                  && int(TOK_NAME) == FormulaToken::NAME && int(TOK_IF) == FormulaToken::IF
+                  && int(TOK_THEN) == FormulaToken::THEN && int(TOK_ELSE) == FormulaToken::ELSE
+                  && int(TOK_ENDIF) == FormulaToken::ENDIF && int(TOK_REFX) == FormulaToken::REFX
+                  && int(TOK_REFY) == FormulaToken::REFY && int(TOK_ASSIGN) == FormulaToken::ASSIGN
+                  && int(TOK_GT) == FormulaToken::GT && int(TOK_GE) == FormulaToken::GE
+                  && int(TOK_LT) == FormulaToken::LT && int(TOK_LE) == FormulaToken::LE
+                  && int(TOK_NE) == FormulaToken::NE && int(TOK_EQ) == FormulaToken::EQ
+                  && int(TOK_NEG) == FormulaToken::NEG && int(TOK_FORMULA_error) == FormulaToken::Error,
               "token codes of the grammar and of the scanner differ");
 
 int AFParser::parse(Expr &result, int mode)
