@@ -280,6 +280,16 @@ int NotifyingObject::receiverCount() const
     return int(d->receivers.size());
 }
 
+QList<ReferingObject *> NotifyingObject::receivers() const
+{
+    const ReceiverMap copy = d->snapshot();
+    QList<ReferingObject *> list;
+    list.reserve(copy.size());
+    for (const ReceiverEntry &e : copy)
+        list.append(e.receiver);
+    return list;
+}
+
 void NotifyingObject::notify(NotificationEvent *event)
 {
     if (t_notifyBlock >= 0)

@@ -17,6 +17,7 @@
 #include "TavoCore/qt/PSpinLock.h"
 
 #include <QHashFunctions>
+#include <QList>
 #include <QMap>
 #include <QtGlobal>
 
@@ -485,6 +486,9 @@ public:
     // Every registration of receiver, whatever its cookie.
     void removeReceiverAll(ReferingObject *receiver);
     int receiverCount() const;
+    // The registered receivers in order of registration, one entry per
+    // registration.
+    QList<ReferingObject *> receivers() const;
 
     // Delivers the event to every receiver in order of registration unless
     // notifications are blocked on the calling thread. No lock is held while

@@ -74,6 +74,10 @@ TEST(NotifyingObject, ReceiversAreKeptOncePerCookie)
     s->addReceiver(&r, &c2);
     s->addReceiver(nullptr, &c1);
     EXPECT_EQ(s->receiverCount(), 2);
+    Recorder other;
+    s->addReceiver(&other, &c1);
+    EXPECT_EQ(s->receivers(), (QList<ReferingObject *>{&r, &r, &other}));
+    s->removeReceiverAll(&other);
 
     s->changed();
     ASSERT_EQ(r.log.size(), 2u);

@@ -1030,6 +1030,11 @@ zSizer *zWindow::sizer() const
     return d->sizer;
 }
 
+void zWindow::setSizer(zSizer *sizer)
+{
+    zRefAssign(d->sizer, sizer);
+}
+
 zSizer *zWindow::childSizer() const
 {
     return d->childSizer;

@@ -167,6 +167,8 @@ public:
     // --- Geometry
     zSizer *sizer() const;
     zSizer *childSizer() const;
+    // Counted; the sizer's window is left to the caller.
+    void setSizer(zSizer *sizer);
     void setChildSizer(zSizer *sizer);
     int setGeometry(const zRect &rect) { return setGeometry(rect.left, rect.top, rect.width(), rect.height()); }
 

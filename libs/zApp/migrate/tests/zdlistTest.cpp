@@ -97,3 +97,43 @@ TEST(zDblList, ListMayDieBeforeItsIterator)
     delete list; // the iterator keeps the sentinel; ASan checks the rest
     EXPECT_EQ(it.next(), nullptr);
 }
+
+namespace {
+
+struct CountedNode : zTDListNode<int> {
+    CountedNode(int *item, int *alive) : zTDListNode<int>(item), alive(alive) { ++*alive; }
+    ~CountedNode() override { --*alive; }
+    int *alive;
+};
+
+} // namespace
+
+TEST(zDblList, HeldNodeIsDeletedWhenTheLastHolderGoes)
+{
+    int v[3] = {1, 2, 3};
+    int alive = 0;
+    zTDList<int> list;
+    for (int &x : v)
+        list.append(new CountedNode(&x, &alive));
+    ASSERT_EQ(alive, 3);
+
+    auto *first = new zTDListIter<int>(list);
+    auto *second = new zTDListIter<int>(list);
+    first->next();
+    first->next();
+    second->next();
+    second->next(); // both stand on 2
+    first->remove();
+    EXPECT_EQ(alive, 3); // the second iterator still holds it
+    EXPECT_EQ(walk(list), (std::vector<int>{1, 3}));
+
+    delete first;
+    EXPECT_EQ(alive, 3);
+    EXPECT_EQ(*second->next(), 3);
+    EXPECT_EQ(alive, 3); // unlinked by the last iterator's end
+    delete second;
+    EXPECT_EQ(alive, 2);
+
+    list.clear();
+    EXPECT_EQ(alive, 0);
+}
