@@ -80,6 +80,17 @@ bool variableValue(AFParser *parser, const FormulaValue &name, FormulaValue *out
     return true;
 }
 
+// name := value, the target looked up with the wish to create it.
+bool assignmentValue(AFParser *parser, const FormulaValue &name, const FormulaValue &value,
+                     FormulaValue *out)
+{
+    VariableI *target = parser->lookupVariable(name.text, true);
+    if (!target)
+        return false;
+    *out = exprValue(new ExprNodeAssign(target, value.expression));
+    return true;
+}
+
 // A call of the built-in function name with the argument list node args.
 bool functionCall(const FormulaValue &name, const FormulaValue &args, bool textResult,
                   FormulaValue *out)
@@ -154,20 +165,8 @@ assignmentlist
     ;
 
 assignment
-    : NAME ASSIGN expr
-        {
-            VariableI *target = parser->lookupVariable($1.text, true);
-            if (!target)
-                YYABORT;
-            $$ = exprValue(new ExprNodeAssign(target, $3.expression));
-        }
-    | REALVAR ASSIGN expr
-        {
-            VariableI *target = parser->lookupVariable($1.text, true);
-            if (!target)
-                YYABORT;
-            $$ = exprValue(new ExprNodeAssign(target, $3.expression));
-        }
+    : NAME ASSIGN expr                  { if (!assignmentValue(parser, $1, $3, &$$)) YYABORT; }
+    | REALVAR ASSIGN expr               { if (!assignmentValue(parser, $1, $3, &$$)) YYABORT; }
     ;
 
 exprlist
