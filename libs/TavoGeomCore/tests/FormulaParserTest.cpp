@@ -1,6 +1,7 @@
 #include "TavoGeomCore/generic2d/FParser.h"
 
 #include "TavoGeomCore/generic2d/Expr.h"
+#include "TavoGeomCore/generic2d/ExprOperators.h"
 #include "TavoGeomCore/generic2d/VarTab.h"
 #include "TavoGeomCore/generic2d/Variable.h"
 
@@ -78,7 +79,7 @@ TEST_F(FormulaParserTest, AcceptedFormulasEvaluateAndPrint)
         {"-2^2", 1, -4.0, "-2^2"},
         {"-2*3", 1, -6.0, "-2*3"},
         {"2*-3", 1, -6.0, "2*-3"},
-        {"2^-1", 1, 0.5, "2^-1"},
+        {"2^-1", 1, 0.5, "2^(-1)"},
         {"- -2", 1, 2.0, "-(-2)"},
         {"-(1+2)", 1, -3.0, "-(1+2)"},
         // numbers, blanks and line feeds
@@ -267,6 +268,34 @@ TEST_F(FormulaParserTest, ReadAheadOfAFailedParseDoesNotLeakIntoTheNext)
     EXPECT_FALSE(parseFormulaInScope(m_scope, QStringLiteral("1 sin 2")).isValid());
     EXPECT_FALSE(parseFormulaInScope(m_scope, QStringLiteral("sin(")).isValid());
     EXPECT_DOUBLE_EQ(parseFormulaInScope(m_scope, QStringLiteral("7")).getValue(), 7.0);
+}
+
+// A table whose lookups parse formulas of their own, as a receiver of the
+// events of a created variable might.
+class ReparsingTable : public VarTab
+{
+public:
+    VariableI *getVariable(const QString &name, bool flag) override
+    {
+        nestedValues.append(parseFormulaInScope(nullptr, QStringLiteral("2+3*abs(-1)")).getValue());
+        return VarTab::getVariable(name, flag);
+    }
+
+    QList<double> nestedValues;
+};
+
+TEST(FormulaParserNestingTest, ALookupMayParseAgainOnTheSameThread)
+{
+    auto *scope = new ReparsingTable;
+    scope->addReference();
+    scope->setVariable(QStringLiteral("W"), QString(), Expr(4.0), -1.0);
+    scope->nestedValues.clear();
+    const Expr e = parseFormulaInScope(scope, QStringLiteral("w + sin(30) + w"));
+    ASSERT_TRUE(e.isValid());
+    EXPECT_DOUBLE_EQ(e.getValue(), 8.5);
+    EXPECT_EQ(scope->nestedValues, QList<double>({5.0, 5.0, 5.0, 5.0}));
+    scope->releaseReference();
+    scope->Destroy();
 }
 
 TEST(FormulaParserThreadsTest, ThreadsParseWithTheirOwnParsers)
