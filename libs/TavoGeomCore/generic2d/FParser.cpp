@@ -7,14 +7,14 @@
 #include "TavoGeomCore/generic2d/fscanner_core.h"
 
 #include <QByteArray>
-#include <QVariant>
+#include <QMetaType>
 
 #include <limits>
 #include <memory>
 
 FParser::FParser()
 {
-    fscanner_core_lex_init(reinterpret_cast<yyscan_t *>(&m_scanner));
+    fscanner_core_lex_init(&m_scanner);
 }
 
 FParser::~FParser()

@@ -7,8 +7,9 @@
 %define api.pure full
 %define api.prefix {formula_}
 %define api.token.prefix {TOK_}
-/* Read the lookahead before every reduction: a failing action then always
- * sees the same tokens consumed, whatever the table compression. */
+/* Read the lookahead before every reduction. Reading a name may create its
+ * variable (non-strict names), so which variables a rejected formula leaves
+ * behind must not depend on how the tables are compressed. */
 %define lr.default-reduction accepting
 %expect 0
 
@@ -70,7 +71,7 @@ FormulaValue exprValue(ExprNode *node)
     return exprValue(Expr(node));
 }
 
-// The variable of a name token, or null when the lookup has none.
+// A reference to the variable of a name token; false when there is none.
 bool variableValue(AFParser *parser, const FormulaValue &name, FormulaValue *out)
 {
     VariableI *variable = parser->lookupVariable(name.text, false);
