@@ -1,3 +1,5 @@
+#include "TavoGeomCore/generic2d/ExprNodeFunction.h"
+#include "TavoGeomCore/generic2d/ExprOperators.h"
 #include "TavoGeomCore/generic2d/GenFunctionDesc.h"
 
 #include "TavoCore/tests/PMessageTestUtil.h"
@@ -333,4 +335,145 @@ TEST(FormulaFunctionTest, ThreadFunctionsGiveEmptyValuesForUnknownNorms)
     const QVariantList arguments{10.0, QStringLiteral("NO SUCH NORM"), QString(), 0.0, QStringLiteral("NN")};
     EXPECT_FALSE(call("GETTHREADTEXT", arguments).isValid());
     EXPECT_FALSE(call("GETTHREADVALUE", arguments).isValid());
+}
+
+// ---------------------------------------------------------------------------
+// Function nodes
+
+namespace {
+
+Expr genCall(const char *name, const QList<Expr> &arguments)
+{
+    auto *node = new ExprNodeGenFunction(findFunction(QString::fromLatin1(name)));
+    for (const Expr &a : arguments)
+        node->addChild(a);
+    return Expr(node);
+}
+
+Expr unaryCall(const char *name, const Expr &argument)
+{
+    return Expr(new ExprNodeFunction(findUnaryFunction(QString::fromLatin1(name)), argument));
+}
+
+} // namespace
+
+TEST(FormulaFunctionTest, FunctionNodesEvaluateAndPrintTheirCalls)
+{
+    const Expr sine = unaryCall("sin", Expr(30.0));
+    EXPECT_EQ(QMetaType::Double, sine.evaluate().typeId());
+    EXPECT_NEAR(0.5, sine.getValue(), 1e-12);
+    EXPECT_EQ(QStringLiteral("SIN(30)"), sine.toString());
+    EXPECT_TRUE(sine.isNumeric());
+    // A text argument reads as its number, or 0; the result stays a double.
+    EXPECT_EQ(QVariant(0.0), unaryCall("sin", Expr(QStringLiteral("abc"))).evaluate());
+    EXPECT_EQ(QVariant(0.0), unaryCall("sin", Expr()).evaluate());
+
+    const Expr left = genCall("Left", {Expr(QStringLiteral("abc")), Expr(2.0)});
+    EXPECT_EQ(QVariant(QStringLiteral("ab")), left.evaluate());
+    EXPECT_EQ(QStringLiteral("LEFT(\"abc\",2)"), left.toString());
+    EXPECT_TRUE(left.isString());
+    EXPECT_EQ(
+        QStringLiteral("CSTR(SIN(30)*2)"), genCall("cstr", {unaryCall("sin", Expr(30.0)) *= Expr(2.0)}).toString());
+
+    // A text that is no number, and an empty result, are 1e300 as numbers.
+    EXPECT_EQ(1e300, left.getValue());
+    const Expr thread = genCall("GETTHREADVALUE",
+        {Expr(10.0), Expr(QStringLiteral("M")), Expr(QString()), Expr(0.0), Expr(QStringLiteral("KDA"))});
+    EXPECT_FALSE(thread.evaluate().isValid());
+    EXPECT_EQ(1e300, thread.getValue());
+    EXPECT_EQ(QStringLiteral("GETTHREADVALUE(10,\"M\",\"\",0,\"KDA\")"), thread.toString());
+}
+
+namespace {
+
+class ListFunction : public GenFunctionDescC
+{
+public:
+    ListFunction()
+        : GenFunctionDescC(QStringLiteral("F"), TextType, {})
+    {
+    }
+    QVariant evaluate(const QVariantList &arguments) const override
+    {
+        QStringList texts;
+        for (const QVariant &a : arguments)
+            texts << (a.isValid() ? a.toString() : QStringLiteral("?"));
+        return texts.join(QLatin1Char(';'));
+    }
+};
+
+} // namespace
+
+TEST(FormulaFunctionTest, GeneralCallsHandArgumentsInOrderWithoutConverting)
+{
+    auto *node = new ExprNodeGenFunction;
+    node->setFunction(new ListFunction);
+    Expr call(node);
+    EXPECT_EQ(QStringLiteral("F()"), call.toString());
+    EXPECT_EQ(QVariant(QString()), call.evaluate());
+
+    node->addChild(Expr(QStringLiteral("a")));
+    node->addChild(Expr(-2.5));
+    node->addChild(Expr(new ExprNodeIF(Expr(0.0), Expr(1.0))));
+    EXPECT_EQ(QStringLiteral("F(\"a\",-2.5,IF 0 THEN 1 ENDIF)"), call.toString());
+    EXPECT_EQ(QVariant(QStringLiteral("a;-2.5;?")), call.evaluate());
+}
+
+TEST(FormulaFunctionTest, ArgumentTypesMustFitTheDescriptor)
+{
+    GenFunctionDescC *left = findFunction(QStringLiteral("LEFT"));
+    const Expr text(QStringLiteral("abc"));
+    const Expr number(2.0);
+    const Expr textCall = genCall("CSTR", {number});
+    const struct {
+        QList<Expr> arguments;
+        bool fits;
+    } cases[] = {
+        {{text, number}, true}, {{textCall, number}, true},
+        {{text, textCall}, false}, // a text where a number is declared
+        {{number, number}, false}, // a number where a text is declared
+        {{text}, false}, {{text, number, number}, false}, {{}, false},
+        {{text, Expr()}, true},    // an empty argument has no type: not a text
+        {{Expr(), number}, false}, // ... so it cannot stand for one
+    };
+    for (const auto &c : cases) {
+        ExprNodeGenFunction node;
+        node.addReference();
+        for (const Expr &a : c.arguments)
+            node.addChild(a);
+        EXPECT_EQ(c.fits, node.argumentTypesMatch(left)) << node.childCount() << " arguments";
+        EXPECT_FALSE(node.argumentTypesMatch(nullptr));
+        node.releaseReference();
+    }
+}
+
+TEST(FormulaFunctionTest, NodesShareTheirDescriptorAndCopyTheirArguments)
+{
+    UnFunction *sine = findUnaryFunction(QStringLiteral("SIN"));
+    const int before = sine->referenceCount();
+    const Expr original = unaryCall("SIN", exprSum(Expr(10.0), Expr(20.0)));
+    EXPECT_EQ(sine, static_cast<ExprNodeFunction *>(original.root())->function());
+    EXPECT_EQ(before + 1, sine->referenceCount());
+
+    Expr copy;
+    copy.copyFrom(original);
+    EXPECT_NE(original.root(), copy.root());
+    EXPECT_EQ(sine, static_cast<ExprNodeFunction *>(copy.root())->function());
+    EXPECT_NE(static_cast<ExprNodeFunction *>(original.root())->operand().root(),
+        static_cast<ExprNodeFunction *>(copy.root())->operand().root());
+    EXPECT_EQ(before + 2, sine->referenceCount());
+    EXPECT_TRUE(original.isEqual(copy));
+    EXPECT_EQ(original.toString(), copy.toString());
+    EXPECT_FALSE(original.isEqual(unaryCall("COS", exprSum(Expr(10.0), Expr(20.0)))));
+    EXPECT_FALSE(original.isEqual(unaryCall("SIN", exprSum(Expr(10.0), Expr(21.0)))));
+
+    const Expr general = genCall("LEFT", {Expr(QStringLiteral("abc")), Expr(2.0)});
+    Expr generalCopy;
+    generalCopy.copyFrom(general);
+    EXPECT_TRUE(general.isEqual(generalCopy));
+    EXPECT_EQ(QVariant(QStringLiteral("ab")), generalCopy.evaluate());
+    EXPECT_FALSE(general.isEqual(genCall("RIGHT", {Expr(QStringLiteral("abc")), Expr(2.0)})));
+
+    copy.clear();
+    EXPECT_EQ(before + 1, sine->referenceCount());
 }

@@ -190,6 +190,27 @@ zEvent zEvent::commandId(int id, int code)
     return e;
 }
 
+zEvent zEvent::menuCommand(zWindow *owner, int commandId)
+{
+    zEvent e(WM_COMMAND, owner);
+    e.wParam = commandId;
+    return e;
+}
+
+zEvent zEvent::menuSelect(zWindow *owner, int item, int flags)
+{
+    zEvent e(WM_MENUSELECT, owner);
+    if (item == 0) {
+        e.wParam = int(0xFFFF0000u);
+        return e;
+    }
+    e.wParam = packPair(item, flags);
+    // Win32 puts the menu handle here; the low half of the owner's address
+    // tells menus apart the same way.
+    e.lParam = int(quint32(reinterpret_cast<quintptr>(owner) & 0xFFFFFFFFu));
+    return e;
+}
+
 zPoint zEvent::mouseEventPos() const
 {
     const QMouseEvent *e = mouseEvent(qEvent);

@@ -75,6 +75,11 @@ public:
     static zEvent commandFrom(QObject *sender);
     // WM_COMMAND without a window.
     static zEvent commandId(int id, int code);
+    // WM_COMMAND of a menu item, for the control that owns the menu.
+    static zEvent menuCommand(zWindow *owner, int commandId);
+    // WM_MENUSELECT for the control that owns the menu: item 0 means the
+    // menu closed; for other items lParam identifies the menu by its owner.
+    static zEvent menuSelect(zWindow *owner, int item, int flags);
 
     static int packPair(int low, int high) { return int((quint32(high) << 16) | (quint32(low) & 0xFFFF)); }
 

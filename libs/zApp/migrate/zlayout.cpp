@@ -34,6 +34,16 @@ void stackMax(int &along, int &across, int childAlong, int childAcross)
     across = across != 0 && childAcross != 0 ? std::max(across, childAcross) : 0;
 }
 
+bool isSet(int coord)
+{
+    return coord != zUnsetCoord;
+}
+
+bool isSet(const zPoint &p, const zSize &s)
+{
+    return isSet(p.x) && isSet(p.y) && isSet(s.width) && isSet(s.height);
+}
+
 } // namespace
 
 zNormalLayout *zNormalLayout::shared()
@@ -97,8 +107,11 @@ void zNormalLayout::calcSizeHints(zSizerHints &out, zTDList<zSizer> *sizers, int
                 out.maxSize.height = side.maxSize.height = 0;
             break;
         case zSizer::Absolute:
-            absW = std::max(absW, h.pos.x + h.prefSize.width);
-            absH = std::max(absH, h.pos.y + h.prefSize.height);
+            // A child without position or size reaches nowhere.
+            if (isSet(h.pos.x) && isSet(h.prefSize.width))
+                absW = std::max(absW, h.pos.x + h.prefSize.width);
+            if (isSet(h.pos.y) && isSet(h.prefSize.height))
+                absH = std::max(absH, h.pos.y + h.prefSize.height);
             break;
         default:
             break;
@@ -447,6 +460,8 @@ void zExpandLayout::layout(zRect &area, zTDList<zSizer> *sizers, int)
                     e->size = e->refSize;
                     e->position = e->refPos;
                 }
+                if (!isSet(e->position, e->size))
+                    continue; // no designed geometry to scale
                 e->computeRatios(refWidth, refHeight);
                 float x = float(e->position.x);
                 float w = float(e->size.width);
@@ -475,6 +490,8 @@ void zExpandLayout::layout(zRect &area, zTDList<zSizer> *sizers, int)
                 // area.
                 zSizerHints hints;
                 child->getSizeHints(hints);
+                if (!isSet(hints.pos, hints.prefSize))
+                    continue;
                 rc = zRect(hints.pos + offset, hints.prefSize);
             }
             child->place(rc, 0);
@@ -524,6 +541,8 @@ void zExpandLayout::calcSizeHints(zSizerHints &out, zTDList<zSizer> *sizers, int
                 const int a = e->anchors;
                 const zPoint p = e->getPosition();
                 const zSize s = e->getSize();
+                if (!isSet(p, s))
+                    continue;
                 minW = expandMinimum(a & zExpandSizer::LeftGap, a & zExpandSizer::Width, a & zExpandSizer::RightGap,
                                      p.x, s.width, refWidth);
                 minH = expandMinimum(a & zExpandSizer::TopGap, a & zExpandSizer::Height, a & zExpandSizer::BottomGap,
@@ -531,6 +550,8 @@ void zExpandLayout::calcSizeHints(zSizerHints &out, zTDList<zSizer> *sizers, int
             } else {
                 zSizerHints h;
                 child->getSizeHints(h);
+                if (!isSet(h.pos, h.minSize))
+                    continue;
                 minW = std::max(minW, h.pos.x + h.minSize.width);
                 minH = std::max(minH, h.pos.y + h.minSize.height);
             }

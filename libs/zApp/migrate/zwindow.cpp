@@ -5,10 +5,9 @@
 #include "zApp/migrate/zfont.h"
 #include "zApp/migrate/zsizer.h"
 #include "zApp/migrate/zstyle.h"
+#include "zApp/migrate/zwidget.h"
 #include "zApp/migrate/zwindow_p.h"
 
-#include <QAbstractScrollArea>
-#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -78,27 +77,6 @@ void removeFirstNode(zTDList<zNotifyNode> *list, const zEvent &probe, void *rece
             return;
         }
     }
-}
-
-// Puts the new widget at the old widget's place in a box layout.
-bool replaceInLayout(QLayout *layout, QWidget *newWidget, QWidget *oldWidget)
-{
-    if (!layout || !newWidget || !oldWidget)
-        return false;
-    for (int i = 0; i < layout->count(); ++i) {
-        QLayoutItem *item = layout->itemAt(i);
-        if (item && item->widget() == oldWidget) {
-            if (QBoxLayout *box = qobject_cast<QBoxLayout *>(layout))
-                box->insertWidget(i, newWidget, 0, item->alignment());
-            return true;
-        }
-    }
-    const QList<QLayout *> nested = layout->findChildren<QLayout *>();
-    for (QLayout *child : nested) {
-        if (replaceInLayout(child, newWidget, oldWidget))
-            return true;
-    }
-    return false;
 }
 
 unsigned notifyMaskBit(int message)
@@ -317,6 +295,11 @@ void zWindow::frameToClient(zRect &rect)
         return;
     const zPoint origin(rect.left - dec.ox, rect.top - dec.oy);
     rect = zRect(origin, zSize(rect.width() - dec.dw, rect.height() - dec.dh));
+}
+
+bool zWindow::getContentSize(zSize &)
+{
+    return false;
 }
 
 int zWindow::onActivate(zEvent *)
@@ -915,6 +898,69 @@ int zWindow::onDraw(zEvent *)
     return 0;
 }
 
+QString zWindow::getHelpId()
+{
+    zWindow *parent = parentWindow(this);
+    return parent ? parent->getHelpId() : QString();
+}
+
+int zWindow::beginPrint(zDisplay *, zPrintJob *)
+{
+    return 0;
+}
+
+int zWindow::endPrint(zDisplay *, zPrintJob *)
+{
+    return 0;
+}
+
+int zWindow::printPage(zDisplay *, const zRect &)
+{
+    return 0;
+}
+
+int zWindow::nextPage()
+{
+    return 0;
+}
+
+void zWindow::scrollBy(int, int, const zRect *) {}
+
+void zWindow::setFieldFlags(unsigned flags)
+{
+    d->fieldFlags = flags;
+}
+
+void zWindow::addFieldFlags(unsigned bits)
+{
+    d->fieldFlags |= bits;
+}
+
+void zWindow::removeFieldFlags(unsigned bits)
+{
+    d->fieldFlags &= ~bits;
+}
+
+unsigned zWindow::fieldFlags() const
+{
+    return d->fieldFlags;
+}
+
+bool zWindow::hasFieldFlags(unsigned bits) const
+{
+    return d->fieldFlags & bits;
+}
+
+zSize zWindow::getSizeInChars()
+{
+    return d->sizeInChars;
+}
+
+void zWindow::setSizeInChars(const zSize &size)
+{
+    d->sizeInChars = size;
+}
+
 bool zWindow::dropFiles(const QStringList &)
 {
     return false;
@@ -1100,8 +1146,11 @@ bool zWindow::qEventProc(QEvent *event)
     }
     case QEvent::Destroy:
     case QEvent::DeferredDelete:
+        // The window goes with its widget. Qt must still see the event: it
+        // drops a second deferred deletion of an object, so a consumed one
+        // would leave the widget alive for good.
         delete this;
-        return true;
+        return false;
     case QEvent::Show:
     case QEvent::ChildAdded:
     case QEvent::ChildRemoved:
@@ -1200,16 +1249,15 @@ void zWindow::attachWidget(QWidget *newWidget)
             w->deleteLater();
         }
     }
-    if (QAbstractScrollArea *area = d->scrollArea.data()) {
-        d->disconnectWidget(area);
-        if (QScrollBar *bar = area->horizontalScrollBar())
-            QObject::disconnect(bar, nullptr, d, nullptr);
-        if (QScrollBar *bar = area->verticalScrollBar())
-            QObject::disconnect(bar, nullptr, d, nullptr);
+    if (zWidget *area = d->scrollArea.data()) {
+        d->disconnectWidget(area, true);
+        QObject::disconnect(area->horizontalScrollBar(), nullptr, d, nullptr);
+        QObject::disconnect(area->verticalScrollBar(), nullptr, d, nullptr);
         area->deleteLater();
+        // The new widget takes the scroll area's place in its parent's layout.
         QWidget *parent = newWidget ? newWidget->parentWidget() : nullptr;
         if (parent && parent->layout())
-            replaceInLayout(parent->layout(), newWidget, area);
+            delete parent->layout()->replaceWidget(area, newWidget);
     }
     if (QWidget *w = d->widget.data()) {
         d->disconnectWidget(w);

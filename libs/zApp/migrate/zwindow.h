@@ -22,6 +22,7 @@ class QCursor;
 class QWidget;
 class zDisplay;
 class zFont;
+class zPrintJob;
 class zSizer;
 struct zSizerHints;
 class zWindowPrivate;
@@ -88,6 +89,8 @@ public:
     // rectangle by it.
     virtual void clientToFrame(zRect &rect);
     virtual void frameToClient(zRect &rect);
+    // Size of the scrollable content; false when the window has none.
+    virtual bool getContentSize(zSize &size);
     virtual int onActivate(zEvent *event);
     virtual int onSize(zEvent *event);
     virtual int onClose(zEvent *event);
@@ -125,19 +128,37 @@ public:
     virtual void invalidate(const zRect *rect = nullptr, int flag = 1);
     virtual bool getSizeHints(zSizerHints &out);
     virtual bool getMargins(zRect &out);
+    // The parent window's help id; frame windows answer with their own.
+    virtual QString getHelpId();
     // Local paths of files dropped on the widget; true accepts the drop.
     virtual bool dropFiles(const QStringList &paths);
     virtual void beforeShow();
+    // Printing hooks of the print job.
+    virtual int beginPrint(zDisplay *display, zPrintJob *job);
+    virtual int endPrint(zDisplay *display, zPrintJob *job);
+    virtual int printPage(zDisplay *display, const zRect &page);
+    // True while further pages follow.
+    virtual int nextPage();
+    // Scrolls the content of an area (null: the whole window) by a delta;
+    // called by the scrollers.
+    virtual void scrollBy(int dx, int dy, const zRect *area);
     virtual void setForegroundColor(const QColor &color);
     virtual QColor getForegroundColor() const;
     // Handler of the paint message, run while the window's display is locked.
     virtual int onDraw(zEvent *event);
+    // The formatted-field flag word.
+    virtual void setFieldFlags(unsigned flags);
+    virtual void addFieldFlags(unsigned bits);
+    virtual void removeFieldFlags(unsigned bits);
     // 0 hide, 1 normal, 2 minimised, 3 maximised.
     virtual int showWindow(int mode);
     virtual int setGeometry(int x, int y, int width, int height);
     virtual int notifySize(zEvent *sizeEvent);
     virtual QColor getBackgroundColor() const;
     virtual void setBackgroundColor(const QColor &color);
+    // Preferred size in characters (columns, lines).
+    virtual zSize getSizeInChars();
+    virtual void setSizeInChars(const zSize &size);
     virtual void invalidateSizeHints();
     virtual bool calcSizeHints(zSizerHints &hints, zRect &margins);
     // Turns one Qt event of the wrapped widget into a zEvent and dispatches
@@ -179,6 +200,8 @@ public:
     void setClassName(const QString &name);
     int kind() const;
     void setKind(int kind);
+    unsigned fieldFlags() const;
+    bool hasFieldFlags(unsigned bits) const;
     bool isEnabled() const;
     bool wasShown() const;
     void setDeleteOnClose(bool on);

@@ -13,13 +13,13 @@
 #include <QPointer>
 #include <QVector>
 
-class QAbstractScrollArea;
 class QItemSelection;
 class QModelIndex;
 class QScrollBar;
 class zDisplay;
 class zFont;
 class zNotifyNode;
+class zWidget;
 class zWinDisplay;
 
 class zWindowPrivate : public QObject, public PPrivateData<zWindow>
@@ -48,7 +48,7 @@ public:
     QCursor cursor;
     QPointer<QWidget> frameWidget;
     QPointer<QWidget> mainWindowWidget;
-    QPointer<QAbstractScrollArea> scrollArea;
+    QPointer<zWidget> scrollArea;
     QPointer<QWidget> widget;
     zSizer *childSizer = nullptr; // counted
     zDisplay *display = nullptr;

@@ -5,15 +5,16 @@
 #include "zApp/migrate/zfont.h"
 #include "zApp/migrate/zitemmodels.h"
 #include "zApp/migrate/zstyle.h"
+#include "zApp/migrate/zwidget.h"
 
 #include <QAbstractButton>
-#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
@@ -29,7 +30,7 @@ zWindowPrivate::~zWindowPrivate()
             w->deleteLater();
         }
     }
-    if (QAbstractScrollArea *area = scrollArea.data()) {
+    if (zWidget *area = scrollArea.data()) {
         QObject::disconnect(area, nullptr, this, nullptr);
         area->deleteLater();
     }
@@ -68,8 +69,19 @@ void zWindowPrivate::connectWidget(zWindowPrivate *d, QWidget *widget, zWindow *
     const unsigned style = d->style;
     using namespace zStyle;
 
-    if (QAbstractButton *button = qobject_cast<QAbstractButton *>(widget)) {
-        connect(button, &QAbstractButton::clicked, d, &zWindowPrivate::clicked);
+    if (zWidget *area = qobject_cast<zWidget *>(widget)) {
+        // The window draws on the inner widget; the scroll area reports its
+        // scroll-bar actions and its keys.
+        d->scrollArea = area;
+        widget = area->innerWidget();
+        d->widget = widget;
+        widget->resize(area->size());
+        connect(area, &QObject::destroyed, d, &zWindowPrivate::widgetDestroyed);
+        connect(area->horizontalScrollBar(), &QScrollBar::actionTriggered, d, &zWindowPrivate::sliderActionTriggered);
+        connect(area->verticalScrollBar(), &QScrollBar::actionTriggered, d, &zWindowPrivate::sliderActionTriggered);
+        area->installEventFilter(d);
+    } else if (qobject_cast<QAbstractButton *>(widget)) {
+        connect(static_cast<QAbstractButton *>(widget), &QAbstractButton::clicked, d, &zWindowPrivate::clicked);
     } else if (QGroupBox *box = qobject_cast<QGroupBox *>(widget)) {
         connect(box, &QGroupBox::clicked, d, &zWindowPrivate::clicked);
     } else if (QLineEdit *edit = qobject_cast<QLineEdit *>(widget)) {
@@ -138,6 +150,10 @@ bool zWindowPrivate::eventFilter(QObject *watched, QEvent *event)
     }
     if (frameWidget && watched == frameWidget.data())
         return type == QEvent::Close && owner() ? owner()->qEventProc(event) : false;
+    // The size of an MDI area belongs to the MDI frame that holds it, not to
+    // the window's own size handling.
+    if (type == QEvent::Resize && qobject_cast<QMdiArea *>(watched))
+        return false;
     if (!owner())
         return false;
     if (widget && !widget->isEnabled()) {

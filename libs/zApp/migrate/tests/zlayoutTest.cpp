@@ -102,6 +102,8 @@ TEST(zNormalLayout, SizeHintsStackAndMerge)
     new zGravSizer(0, zSize(50, 20), tree.root);
     new zGravSizer(2, zSize(30, 10), tree.root);
     new zSizer(100, 5, 20, 10, tree.root);
+    new zSizer(tree.root); // no geometry yet: contributes nothing
+    new zSizer(zPoint(zUnsetCoord, 0), zSize(500, 5), tree.root); // only its height counts
     zSizerHints out;
     zNormalLayout().calcSizeHints(out, tree.children(), tree.count());
     EXPECT_EQ(out.minSize, zSize(50, 30));
@@ -249,6 +251,8 @@ TEST(zExpandLayout, ScalesFromTheDesignedGeometry)
         e->setPosition(zPoint(10, 70));
         e->setSize(zSize(50, 20));
         zSizer *abs = new zSizer(5, 5, 10, 10, tree.root);
+        zSizer *unset = new zSizer(tree.root); // left where it is
+        new zExpandSizer(c.anchors, tree.root);
         auto layout = std::unique_ptr<zExpandLayout, void (*)(zExpandLayout *)>(
             zRefAcquire(new zExpandLayout), [](zExpandLayout *l) { zRefDrop(l); });
 
@@ -267,6 +271,7 @@ TEST(zExpandLayout, ScalesFromTheDesignedGeometry)
         layout->layout(moved, tree.children(), tree.count());
         EXPECT_EQ(e->rect(), c.grown + zPoint(30, 40));
         EXPECT_EQ(abs->rect(), zRect(35, 45, 45, 55));
+        EXPECT_FALSE(unset->getSize().isSet());
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 namespace {
@@ -270,4 +271,43 @@ TEST(zSizer, GrowToFitTakesWindowAndChildren)
     EXPECT_EQ(h.prefSize, zSize(0, 0));
     EXPECT_EQ(h.maxSize, zSize(0, 0));
     EXPECT_EQ(h.minSize, zSize(30, 20));
+}
+
+namespace {
+
+class GroupBoxLike : public zWindow
+{
+public:
+    explicit GroupBoxLike(zSizer *sizer) : zWindow(nullptr, sizer, 0) { setClassBit(22); }
+};
+
+} // namespace
+
+TEST(zSizer, GrowToFitPlacesChildrenInsideTheMargins)
+{
+    struct Case {
+        bool groupBox;
+        zRect child;
+    };
+    // A group box's children live in the group box's parent coordinates.
+    const Case cases[] = {{false, zRect(3, 5, 93, 15)}, {true, zRect(13, 25, 103, 35)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.groupBox);
+        zSizer *s = new zGrowToFitSizer(2, 0, 0);
+        std::unique_ptr<zWindow> w(c.groupBox ? new GroupBoxLike(s) : new zWindow(nullptr, s, 0));
+        auto *widget = new HintWidget(QSize(40, 30));
+        w->attachWidget(widget);
+        widget->setContentsMargins(3, 5, 7, 11);
+        w->invalidateSizeHints();
+        auto *kid = new zGravSizer(2, 10, s);
+
+        s->place(zRect(10, 20, 110, 80), 0);
+        EXPECT_EQ(kid->rect(), c.child);
+        EXPECT_EQ(widget->geometry(), QRect(10, 20, 100, 60));
+
+        // Hints grow by the margins.
+        const zSizerHints h = hintsOf(s);
+        EXPECT_EQ(h.minSize, zSize(50, 46));
+        EXPECT_EQ(h.gravity, 2);
+    }
 }

@@ -2,11 +2,13 @@
 #include "zApp/migrate/zsizer.h"
 #include "zApp/migrate/zstyle.h"
 #include "zApp/migrate/zwindow.h"
+#include "zApp/migrate/zwindow_p.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -442,4 +444,148 @@ TEST(zSizer, TreeAndWindowGeometry)
     EXPECT_FALSE(unset.hasRect());
     EXPECT_TRUE(child->hasRect());
     zRefDrop(root); // deletes the child with it (ASan checks)
+}
+
+TEST(zWindow, NodesRemovedDuringTheWalkAreSkipped)
+{
+    RecordingWindow w;
+    w.handlerResult = 0;
+    struct Remover {
+        RecordingWindow *w;
+        Receiver *victim;
+        int calls = 0;
+    };
+    Receiver victim;
+    victim.result = 0;
+    Remover remover{&w, &victim};
+    auto removeOther = [](void *receiver, zEvent *) -> int {
+        Remover *r = static_cast<Remover *>(receiver);
+        ++r->calls;
+        r->w->removeNotify(r->victim, note<1>, zEvent::WM_MOUSEMOVE);
+        return 0;
+    };
+    w.addNotify(&victim, note<1>, zEvent::WM_MOUSEMOVE);
+    w.addNotify(&remover, removeOther, zEvent::WM_MOUSEMOVE); // asked first
+    zEvent ev(zEvent::WM_MOUSEMOVE, &w);
+    EXPECT_EQ(w.dispatch(&ev), 0);
+    EXPECT_EQ(remover.calls, 1);
+    EXPECT_TRUE(victim.calls.isEmpty());
+    EXPECT_EQ(w.handled, QStringList{QStringLiteral("move")});
+
+    // A node that removes itself is gone for the next event.
+    struct Self {
+        RecordingWindow *w;
+        int calls = 0;
+    } self{&w};
+    struct OnceHandler {
+        static int call(void *receiver, zEvent *)
+        {
+            Self *s = static_cast<Self *>(receiver);
+            ++s->calls;
+            s->w->removeNotify(s, &OnceHandler::call, zEvent::WM_KEYDOWN);
+            return 1;
+        }
+    };
+    w.addNotify(&self, &OnceHandler::call, zEvent::WM_KEYDOWN);
+    zEvent key(zEvent::WM_KEYDOWN, &w);
+    EXPECT_EQ(w.dispatch(&key), 1);
+    EXPECT_EQ(w.dispatch(&key), 0); // no character: default handler
+    EXPECT_EQ(self.calls, 1);
+}
+
+TEST(zWindow, DispatchBranchesWithoutHandlers)
+{
+    RecordingWindow w;
+    w.attachWidget(new QWidget);
+
+    // Moves and sizes during a style update reach nobody, not even the
+    // default handler.
+    w.windowPrivate()->inStyleUpdate = true;
+    zEvent size = zEvent::sizeEvent(&w, zSize(30, 40));
+    zEvent move = zEvent::moveEvent(&w, zPoint(3, 4));
+    EXPECT_EQ(w.dispatch(&size), 0);
+    EXPECT_EQ(w.dispatch(&move), 0);
+    EXPECT_TRUE(w.defaults.isEmpty());
+    w.windowPrivate()->inStyleUpdate = false;
+    w.dispatch(&move);
+    EXPECT_EQ(w.sizer()->getPosition(), zPoint(3, 4));
+
+    // Paint without a drawing surface: the default handler only.
+    zEvent paint(zEvent::WM_PAINT, &w);
+    EXPECT_EQ(w.dispatch(&paint), 0);
+    EXPECT_EQ(w.defaults.last(), zEvent::WM_PAINT);
+
+    // Focus changes are first offered as control notifications.
+    Receiver focus;
+    w.addCtrlNotify(&focus, note<5>, zEvent::NotifyKillFocus);
+    zEvent lost(zEvent::WM_KILLFOCUS, &w);
+    EXPECT_EQ(w.dispatch(&lost), 1);
+    EXPECT_EQ(focus.calls, QList<QString>{QStringLiteral("5:273:512")});
+
+    // The wheel never passes the notify list; MDI activation goes straight
+    // to the default handler; unknown messages only to the list.
+    Receiver any;
+    w.addNotify(&any, note<6>, zEvent::WM_MOUSEWHEEL);
+    w.addNotify(&any, note<7>, 1234);
+    w.handlerResult = 0;
+    zEvent wheel(zEvent::WM_MOUSEWHEEL, &w);
+    w.dispatch(&wheel);
+    zEvent mdi(zEvent::WM_MDIACTIVATE, &w);
+    EXPECT_EQ(w.dispatch(&mdi), 0);
+    EXPECT_EQ(w.defaults.last(), zEvent::WM_MDIACTIVATE);
+    zEvent custom(1234, &w);
+    EXPECT_EQ(w.dispatch(&custom), 1);
+    EXPECT_EQ(any.calls, QList<QString>{QStringLiteral("7:1234:0")});
+}
+
+TEST(zWindow, ObjectNameAndFocusChild)
+{
+    RecordingWindow w;
+    QWidget *widget = new QWidget;
+    w.attachWidget(widget);
+
+    struct StyleCounter : QObject {
+        int changes = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::StyleChange)
+                ++changes;
+            return false;
+        }
+    } counter;
+    widget->installEventFilter(&counter);
+    w.setObjectName(QStringLiteral("pane"));
+    EXPECT_EQ(widget->objectName(), QStringLiteral("pane"));
+    EXPECT_GE(counter.changes, 1);
+    const int changes = counter.changes;
+    w.setObjectName(QStringLiteral("pane"));
+    EXPECT_EQ(counter.changes, changes);
+
+    EXPECT_EQ(w.focusChild(&w), 0);
+    zControl child(widget, new zSizer, 0, QString(), 8);
+    child.attachWidget(new QLineEdit(widget));
+    EXPECT_EQ(w.focusChild(&child), 1);
+}
+
+TEST(zWindow, MainWindowWidgetIsUsedNotOwned)
+{
+    QPointer<QMainWindow> main = new QMainWindow;
+    auto *w = new RecordingWindow;
+    w->attachWidget(new QWidget);
+    w->windowPrivate()->mainWindowWidget = main.data();
+    EXPECT_EQ(w->mainWindow(), main.data());
+    w->setObjectName(QStringLiteral("frame"));
+    EXPECT_EQ(main->objectName(), QStringLiteral("frame"));
+    delete w;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(main.isNull());
+
+    // Replacing the widgets does delete it.
+    RecordingWindow other;
+    other.attachWidget(new QWidget);
+    other.windowPrivate()->mainWindowWidget = main.data();
+    other.attachWidget(new QWidget);
+    EXPECT_EQ(other.mainWindow(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(main.isNull());
 }
