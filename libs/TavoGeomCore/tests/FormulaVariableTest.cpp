@@ -395,4 +395,28 @@ TEST_F(FormulaVariable, ReferencedVariablesOutliveTheirTable)
     EXPECT_TRUE(kept->Destroy());
 }
 
+TEST_F(FormulaVariable, LengthScalingDividesTheNamedVariables)
+{
+    VariableI *l = freeVariable("L", 4);
+    VariableI *m = freeVariable("M", 6);
+    const QSet<QString> names{"L"};
+    struct Case {
+        Expr expression;
+        int mode;
+        QString scaled;
+    };
+    const Case cases[] = {
+        {exprSum(Expr(l), Expr(10.0)), 2, "(L/2+10)*2"},
+        {Expr(new ExprNodeGreaterThan(Expr(l), Expr(5.0))), 1, "(L/2) > 5"},
+        {exprSum(Expr(m), Expr(1.0)), 2, "(M+1)*2"},
+        {exprProduct(Expr(l), Expr(m)), 0, "L*M"},
+        {Expr(l), 1, "L/2"},
+    };
+    for (const Case &c : cases) {
+        Expr scaled = c.expression;
+        scaled.scaleLengths(Expr(2.0), names, c.mode);
+        EXPECT_EQ(scaled.toString(), c.scaled) << c.mode;
+    }
+}
+
 } // namespace
