@@ -290,9 +290,11 @@ TEST(FormulaParserNestingTest, ALookupMayParseAgainOnTheSameThread)
     scope->addReference();
     scope->setVariable(QStringLiteral("W"), QString(), Expr(4.0), -1.0);
     scope->nestedValues.clear();
-    const Expr e = parseFormulaInScope(scope, QStringLiteral("w + sin(30) + w"));
-    ASSERT_TRUE(e.isValid());
-    EXPECT_DOUBLE_EQ(e.getValue(), 8.5);
+    {
+        // Released before the table, which deletes only unreferenced variables.
+        const Expr e = parseFormulaInScope(scope, QStringLiteral("w + sin(30) + w"));
+        EXPECT_DOUBLE_EQ(e.getValue(), 8.5);
+    }
     EXPECT_EQ(scope->nestedValues, QList<double>({5.0, 5.0, 5.0, 5.0}));
     scope->releaseReference();
     scope->Destroy();
