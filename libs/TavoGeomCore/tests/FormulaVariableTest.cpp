@@ -419,4 +419,22 @@ TEST_F(FormulaVariable, LengthScalingDividesTheNamedVariables)
     }
 }
 
+TEST_F(FormulaVariable, ConstructedVariablesStartDirtyAndWatchTheirExpression)
+{
+    Variable scaled("S", QString(), Expr(5.0), 0.01);
+    EXPECT_TRUE(scaled.isDirty());
+    EXPECT_DOUBLE_EQ(variableToDouble(&scaled), 0.05) << "no table asked yet: divisor 1";
+    EXPECT_FALSE(scaled.isDirty());
+
+    VariableI *a = freeVariable("A", 1);
+    auto *sum = new Variable("SUM", QString(), exprSum(Expr(a), Expr(1.0)), -1.0);
+    EXPECT_EQ(sum->value(), QVariant(2.0));
+    a->setValue(4);
+    EXPECT_TRUE(sum->isDirty());
+    EXPECT_EQ(sum->value(), QVariant(5.0));
+    EXPECT_TRUE(sum->Destroy());
+    EXPECT_EQ(a->receiverCount(), 1) << "the deleted variable withdrew its registration";
+    EXPECT_EQ(a->referenceCount(), 0);
+}
+
 } // namespace
