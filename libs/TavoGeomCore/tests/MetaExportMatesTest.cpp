@@ -186,8 +186,8 @@ TEST(MetaExportMates, WalksAndSearchesGoThroughConnectionPoints)
         int parts;
     } cases[] = {
             {"no restriction", false, "", {}, true, false, 2},
-            {"condition holds", true, "1", {}, true, false, 2},
-            {"condition fails", true, "0", {}, true, false, 1},
+            {"condition holds", true, "2 > 1", {}, true, false, 2},
+            {"condition fails", true, "1 > 2", {}, true, false, 1},
             {"invalid condition", true, "L >", {}, true, false, 1},
             {"required present", false, "", {&fx.plate}, true, false, 2},
             {"one required missing", false, "", {&fx.plate, &absent}, true, false, 1},
