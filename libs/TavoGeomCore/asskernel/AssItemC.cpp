@@ -2,6 +2,7 @@
 
 #include "TavoGeomCore/asskernel/AssConnectionPointC.h"
 #include "TavoGeomCore/asskernel/AssMainC.h"
+#include "TavoGeomCore/generic2d/VarTab.h"
 
 AssItemC::AssItemC(AssMainC *main, AssItemC *parent, const QString &displayName, const QString &itemName)
     : m_main(main), m_parent(parent), m_displayName(displayName), m_itemName(itemName)
@@ -27,6 +28,16 @@ AssConnectionPointC *AssItemC::findConnectionPoint(const QString &name) const
         if (point->name() == name)
             return point;
     return nullptr;
+}
+
+VarTab *AssItemC::variableTable() const
+{
+    return m_variableTable.data();
+}
+
+void AssItemC::setVariableTable(VarTab *table)
+{
+    m_variableTable = table;
 }
 
 bool AssItemC::isDummyPart() const

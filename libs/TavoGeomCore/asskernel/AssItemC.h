@@ -4,6 +4,7 @@
 
 #include "TavoCore/qt/PColor.h"
 #include "TavoCore/qt/PPathName.h"
+#include "TavoCore/qt/reference.h"
 
 #include <QList>
 #include <QString>
@@ -11,6 +12,7 @@
 
 class AssConnectionPointC;
 class AssMainC;
+class VarTab;
 
 // A mate that an assembly declares between two connection points of its
 // members.
@@ -128,6 +130,12 @@ public:
     const QString &company() const { return m_company; }
     void setCompany(const QString &text) { m_company = text; }
 
+    // The scope in which the formulas that name the definition's variables
+    // are checked while an assembly is read (a dummy table); null when the
+    // definition has none. Held by the definition for its whole life.
+    VarTab *variableTable() const;
+    void setVariableTable(VarTab *table);
+
     // The connection points of the definition, owned by it, in file order.
     const QList<AssConnectionPointC *> &connectionPoints() const { return m_connectionPoints; }
     // Takes ownership.
@@ -161,6 +169,7 @@ private:
     QString m_author;
     QString m_company;
     QList<AssConnectionPointC *> m_connectionPoints;
+    refHandle<VarTab> m_variableTable;
 };
 
 // The assembly family: items that hold child items.

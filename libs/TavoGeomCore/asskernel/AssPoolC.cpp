@@ -20,6 +20,14 @@ AssPoolItemC *AssPoolC::findShared(const AssRefItemC *reference, const AssRefIte
     return nullptr;
 }
 
+AssPoolItemC *AssPoolC::findChildItem(const AssPoolItemC *parent, const QString &formulaName) const
+{
+    for (AssPoolItemC *item : m_items)
+        if (item->parentPoolItem() == parent && item->definition() && item->definition()->itemName() == formulaName)
+            return item;
+    return nullptr;
+}
+
 AssPoolItemC *AssPoolC::addItem(AssPoolItemC *item)
 {
     if (item)

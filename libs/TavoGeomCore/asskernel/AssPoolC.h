@@ -3,6 +3,7 @@
 // shared by the references that may share it.
 
 #include <QList>
+#include <QString>
 
 class AssMainC;
 class AssPoolItemC;
@@ -24,6 +25,9 @@ public:
     // of the reference's definition, unless that definition asks for a pool
     // item per reference.
     AssPoolItemC *findShared(const AssRefItemC *reference, const AssRefItemC *parent) const;
+    // The first pool item below parent whose definition has the formula
+    // name (compared exactly), or null.
+    AssPoolItemC *findChildItem(const AssPoolItemC *parent, const QString &formulaName) const;
     // Takes the pool item over.
     AssPoolItemC *addItem(AssPoolItemC *item);
     // Removes and deletes a pool item that no reference uses.

@@ -3,6 +3,7 @@
 #include "TavoGeomCore/meshlib/FEMeshPartC.h"
 
 #include "TavoGeomCore/asskernel/AssItemC.h"
+#include "TavoGeomCore/asskernel/AssPoolItemVarTabC.h"
 #include "TavoGeomCore/kernel/Part.h"
 
 #include <atomic>
@@ -12,7 +13,26 @@ AssPoolItemC::AssPoolItemC(AssItemC *definition, AssPoolItemC *parent, AssMainC 
 {
 }
 
-AssPoolItemC::~AssPoolItemC() = default;
+AssPoolItemC::~AssPoolItemC()
+{
+    setVarTable(nullptr);
+}
+
+AssPoolItemVarTabBaseC *AssPoolItemC::getVarTable() const
+{
+    return m_varTable.data();
+}
+
+void AssPoolItemC::setVarTable(AssPoolItemVarTabBaseC *table)
+{
+    if (m_varTable) {
+        // Variables still named by formulas elsewhere outlive the table's
+        // tie to this item.
+        m_varTable->clear();
+        m_varTable->detachPoolItem();
+    }
+    m_varTable = table;
+}
 
 FEMeshPartC *AssPoolItemC::meshPart() const
 {

@@ -12,6 +12,7 @@
 
 class AssItemC;
 class AssMainC;
+class AssPoolItemVarTabBaseC;
 class FEMeshPartC;
 class Part;
 
@@ -87,6 +88,11 @@ public:
     void setTable(const PRefPtr<TavoTab> &table) { m_table = table; }
     bool isTableLoaded() const { return bool(m_table); }
 
+    // The scope of the formulas of the references placed here: part-like
+    // items answer the columns of their part table, assemblies the
+    // variables of their components; null for items without one.
+    AssPoolItemVarTabBaseC *getVarTable() const;
+
     // The kernel part of the definition, for the pool items that hold one.
     virtual Part *getPart() const { return nullptr; }
     // The triangle mesh of the definition's part geometry, held once for
@@ -108,6 +114,9 @@ protected:
     // wins, compared without regard to case) and writes the identity text.
     QString buildIdentity(QList<AssIdentityVarS> &given) const;
     void setLoaded(bool loaded) { m_loaded = loaded; }
+    // Takes a reference on the table; the destructor deletes the table's
+    // unused variables and detaches it before letting it go.
+    void setVarTable(AssPoolItemVarTabBaseC *table);
 
 private:
     AssItemC *m_definition;
@@ -123,6 +132,7 @@ private:
     int m_userCount = 0;
     std::unique_ptr<FEMeshPartC> m_meshPart;
     PRefPtr<TavoTab> m_table;
+    refHandle<AssPoolItemVarTabBaseC> m_varTable;
 };
 
 // The assembly-like pool items.

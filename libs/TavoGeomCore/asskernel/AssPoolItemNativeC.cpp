@@ -2,6 +2,7 @@
 
 #include "TavoGeomCore/asskernel/AssItemNativeC.h"
 #include "TavoGeomCore/asskernel/AssMainC.h"
+#include "TavoGeomCore/asskernel/AssPoolItemVarTabC.h"
 #include "TavoGeomCore/importlib/VXMParserC.h"
 #include "TavoGeomCore/importlib/stl.h"
 #include "TavoGeomCore/kernel/HImportedBody.h"
@@ -65,6 +66,7 @@ QString translated(const char *text)
 AssPoolItemNativeC::AssPoolItemNativeC(AssItemNativeC *definition, AssPoolItemC *parent, AssMainC *main)
     : AssPoolItemBaseAssemblyC(definition, parent, main)
 {
+    setVarTable(new AssPoolItemVarTabC(this));
 }
 
 AssPoolItemNativeC::~AssPoolItemNativeC() = default;

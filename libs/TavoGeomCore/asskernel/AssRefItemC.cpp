@@ -5,6 +5,7 @@
 #include "TavoGeomCore/asskernel/AssMainC.h"
 #include "TavoGeomCore/asskernel/AssPoolC.h"
 #include "TavoGeomCore/asskernel/AssPoolItemC.h"
+#include "TavoGeomCore/asskernel/AssPoolItemVarTabC.h"
 #include "TavoGeomCore/asskernel/AssRefConnectionPointC.h"
 #include "TavoGeomCore/asskernel/AssRefToolBodyC.h"
 #include "TavoGeomCore/schema/mRCClass.h"
@@ -141,6 +142,11 @@ AssRefConnectionPointC *AssRefItemC::findConnectionPoint(const QString &name) co
 void AssRefItemC::setClassInstances(std::unique_ptr<mRCClassInstanceListC> instances)
 {
     m_classInstances = std::move(instances);
+}
+
+AssPoolItemVarTabBaseC *AssRefItemC::getVarTable() const
+{
+    return m_poolItem ? m_poolItem->getVarTable() : nullptr;
 }
 
 double AssRefItemC::evaluateInParentScope(const QString &text) const

@@ -15,6 +15,7 @@ class AssItemC;
 class AssMainC;
 class AssMainCommunicationI;
 class AssPoolItemC;
+class AssPoolItemVarTabBaseC;
 class AssRuleC;
 class AssRefConnectionPointC;
 class AssRefToolBodyC;
@@ -116,6 +117,9 @@ public:
     // when it has none.
     mRCClassInstanceListC *classInstances() const { return m_classInstances.get(); }
     void setClassInstances(std::unique_ptr<mRCClassInstanceListC> instances);
+
+    // The variable table of the pool item; null without one.
+    AssPoolItemVarTabBaseC *getVarTable() const;
 
     // A formula of the reference's placement as a number, in the variables
     // of the level it is placed in: the parent of the reference it is

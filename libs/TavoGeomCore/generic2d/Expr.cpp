@@ -1,7 +1,8 @@
 #include "TavoGeomCore/generic2d/Expr.h"
 
-#include "TavoCore/mzcom/mzComVariant.h"
+#include "TavoCore/mzcom/mzComVariantConvert.h"
 #include "TavoGeomCore/generic2d/ExprOperators.h"
+#include "TavoGeomCore/generic2d/Variable.h"
 
 #include <typeinfo>
 
@@ -88,7 +89,7 @@ double Expr::getValue() const
 
 QString Expr::valueText() const
 {
-    return mzComVariantToString(evaluate());
+    return variantToText(evaluate());
 }
 
 QString Expr::toString() const
@@ -174,6 +175,23 @@ void Expr::copyFrom(const Expr &source, CopyTableI *mapper)
     if (const ExprNode *node = original.root()) {
         setRoot(node->createEmpty());
         root()->copyFrom(node, mapper);
+    }
+}
+
+void Expr::substituteVariable(VariableI *variable)
+{
+    ExprNode *node = root();
+    if (!node)
+        return;
+    if (!node->isVariableReference()) {
+        node->substituteVariable(variable);
+        return;
+    }
+    if (node->refersToVariable(variable)) {
+        // An empty definition would leave a hole in the formula.
+        const Expr definition = variable->expression();
+        if (definition.isValid())
+            *this = definition;
     }
 }
 
@@ -490,6 +508,12 @@ void ExprNodeMultiple::scaleLengths(const Expr &factor, const QSet<QString> &nam
     const int childMode = mode == 0 ? 0 : 1;
     for (Expr &c : m_children)
         c.scaleLengths(factor, names, childMode);
+}
+
+void ExprNodeMultiple::substituteVariable(VariableI *variable)
+{
+    for (Expr &c : m_children)
+        c.substituteVariable(variable);
 }
 
 int ExprNodeMultiple::valueType() const

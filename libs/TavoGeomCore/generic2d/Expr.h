@@ -93,6 +93,11 @@ public:
     // through the copy table when one is given.
     void copyFrom(const Expr &source, CopyTableI *mapper = nullptr);
 
+    // Replaces every reference to the variable by the variable's defining
+    // expression (shared, not copied). A variable without expression stays
+    // referenced.
+    void substituteVariable(VariableI *variable);
+
     // Rewrites the tree for a change of length unit: the variables named in
     // names are divided by factor; mode 2 (a length) multiplies the whole
     // expression by factor, mode 1 (made of lengths, not itself one) only
@@ -255,6 +260,7 @@ public:
     void collectConstantExprs(QList<Expr *> &list) override;
     // Hands mode 0 on to the children, any other mode as 1.
     void scaleLengths(const Expr &factor, const QSet<QString> &names, int mode) override;
+    void substituteVariable(VariableI *variable) override;
     int valueType() const override;
     void collectVariableExprs(QList<Expr *> &list) override;
 

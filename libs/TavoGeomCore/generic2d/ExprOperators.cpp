@@ -1,6 +1,7 @@
 #include "TavoGeomCore/generic2d/ExprOperators.h"
 
-#include "TavoCore/mzcom/mzComVariant.h"
+#include "TavoCore/mzcom/mzComVariantConvert.h"
+#include "TavoGeomCore/generic2d/Variable.h"
 #include "math/compare.h"
 
 #include <cmath>
@@ -31,14 +32,15 @@ bool isText(const QVariant &v)
 // empty branch) counts as undefined, like a non-number in the arithmetic.
 double numberOf(const QVariant &v)
 {
-    return v.isValid() ? mzComVariantToDouble(v) : ExprUndefinedValue;
+    double x = 0.0;
+    return variantToDouble(v, x) ? x : ExprUndefinedValue;
 }
 
 // The equality of the formula language: texts exactly, numbers within 1e-4.
 bool valuesEqual(const QVariant &a, const QVariant &b)
 {
     if (isText(a) || isText(b))
-        return mzComVariantToString(a) == mzComVariantToString(b);
+        return variantToText(a) == variantToText(b);
     return compareWithTolerance(numberOf(a), numberOf(b), 1e-4) == 0;
 }
 
@@ -86,7 +88,7 @@ QVariant ExprNodePlus::evaluate() const
     const QVariant a = left().evaluate();
     const QVariant b = right().evaluate();
     if (isText(a) || isText(b))
-        return QVariant(mzComVariantToString(a) + mzComVariantToString(b));
+        return QVariant(variantToText(a) + variantToText(b));
     return QVariant(numberOf(a) + numberOf(b));
 }
 
@@ -251,6 +253,105 @@ QString ExprNodeIF::toString() const
     if (childCount() > 2 && child(2).isValid())
         text += QLatin1String(" ELSE ") + child(2).toString();
     return text + QLatin1String(" ENDIF");
+}
+
+// ---------------------------------------------------------------------------
+
+ExprNodeAssign::ExprNodeAssign(VariableI *target, const Expr &value)
+    : ExprNodeSingle(value)
+{
+    setTarget(target);
+}
+
+ExprNodeAssign::~ExprNodeAssign()
+{
+    setTarget(nullptr);
+}
+
+void ExprNodeAssign::setTarget(VariableI *target)
+{
+    if (target)
+        target->addReference();
+    if (m_target)
+        m_target->releaseReference();
+    m_target = target;
+}
+
+ExprNode *ExprNodeAssign::createEmpty() const { return new ExprNodeAssign; }
+int ExprNodeAssign::precedence() const { return 0; }
+int ExprNodeAssign::valueType() const { return childValueType(0); }
+
+void ExprNodeAssign::copyFrom(const ExprNode *source, CopyTableI *mapper)
+{
+    ExprNodeSingle::copyFrom(source, mapper);
+    VariableI *target = static_cast<const ExprNodeAssign *>(source)->m_target;
+    setTarget(mapper && target ? mapper->copyOrSelfT(target) : target);
+}
+
+QVariant ExprNodeAssign::evaluate() const
+{
+    if (!m_target)
+        return QVariant();
+    m_target->setValue(operand().getValue());
+    return m_target->value();
+}
+
+QString ExprNodeAssign::toString() const
+{
+    return (m_target ? m_target->name() : QString()) + QLatin1String(":=") + operand().toString();
+}
+
+bool ExprNodeAssign::isEqual(const ExprNode *other) const
+{
+    return m_target == static_cast<const ExprNodeAssign *>(other)->m_target && ExprNodeSingle::isEqual(other);
+}
+
+void ExprNodeAssign::addReceiver(ReferingObject *receiver, void *cookie) const
+{
+    ExprNodeSingle::addReceiver(receiver, cookie);
+    if (m_target)
+        m_target->addReceiver(receiver, cookie);
+}
+
+void ExprNodeAssign::removeReceiverAll(ReferingObject *receiver) const
+{
+    ExprNodeSingle::removeReceiverAll(receiver);
+    if (m_target)
+        m_target->removeReceiverAll(receiver);
+}
+
+void ExprNodeAssign::removeReceiver(ReferingObject *receiver, void *cookie) const
+{
+    ExprNodeSingle::removeReceiver(receiver, cookie);
+    if (m_target)
+        m_target->removeReceiver(receiver, cookie);
+}
+
+bool ExprNodeAssign::dependsOn(const NotifyingObject *object) const
+{
+    if (m_target && static_cast<const NotifyingObject *>(m_target) == object)
+        return true;
+    return ExprNodeSingle::dependsOn(object) || (m_target && m_target->dependsOn(object));
+}
+
+bool ExprNodeAssign::replaceReference(NotifyingObject *old, NotifyingObject *replacement)
+{
+    bool changed = ExprNodeSingle::replaceReference(old, replacement);
+    if (m_target && static_cast<NotifyingObject *>(m_target) == old) {
+        // Only a variable can take the place of the target.
+        if (auto *variable = dynamic_cast<VariableI *>(replacement)) {
+            setTarget(variable);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void ExprNodeAssign::collectAssignedVariables(QList<VariableI *> &list)
+{
+    ExprNodeSingle::collectAssignedVariables(list);
+    if (m_target && !list.contains(m_target))
+        list.append(m_target);
 }
 
 // ---------------------------------------------------------------------------

@@ -253,6 +253,40 @@ public:
     int valueType() const override;
 };
 
+// "x:=a", precedence 0: hands the operand's number to the target variable
+// (which ignores it when an expression defines it) and gives the variable's
+// value afterwards. The node holds a reference on the target but never
+// deletes it: variables belong to their tables.
+class ExprNodeAssign : public ExprNodeSingle
+{
+public:
+    // Without a target only between createEmpty and copyFrom.
+    ExprNodeAssign() = default;
+    ExprNodeAssign(VariableI *target, const Expr &value);
+    ~ExprNodeAssign() override;
+
+    VariableI *target() const { return m_target; }
+
+    ExprNode *createEmpty() const override;
+    void copyFrom(const ExprNode *source, CopyTableI *mapper) override;
+    int precedence() const override;
+    QVariant evaluate() const override;
+    QString toString() const override;
+    bool isEqual(const ExprNode *other) const override;
+    void addReceiver(ReferingObject *receiver, void *cookie) const override;
+    void removeReceiverAll(ReferingObject *receiver) const override;
+    void removeReceiver(ReferingObject *receiver, void *cookie) const override;
+    bool dependsOn(const NotifyingObject *object) const override;
+    bool replaceReference(NotifyingObject *old, NotifyingObject *replacement) override;
+    void collectAssignedVariables(QList<VariableI *> &list) override;
+    int valueType() const override;
+
+private:
+    void setTarget(VariableI *target);
+
+    VariableI *m_target = nullptr;
+};
+
 // New operator nodes over the two handles (shared, not copied).
 Expr exprSum(const Expr &a, const Expr &b);
 Expr exprDifference(const Expr &a, const Expr &b);

@@ -41,7 +41,8 @@ public:
     virtual void unlink();
     // Sets the value of a variable without expression; ignored otherwise.
     virtual void setValue(double value);
-    // True when object is this variable or its value is computed from object.
+    // True when object is this variable or its value is computed from object,
+    // through the expression or the mirrored variable.
     virtual bool dependsOn(const NotifyingObject *object) const;
     // Points the expression's references to oldVariable at newVariable.
     virtual bool replaceVariable(VariableI *oldVariable, VariableI *newVariable);

@@ -2,6 +2,7 @@
 #include "TavoGeomCore/generic2d/ExprOperators.h"
 #include "TavoGeomCore/generic2d/ExprPoint2D.h"
 #include "TavoGeomCore/generic2d/NotifyExprRoot.h"
+#include "TavoGeomCore/generic2d/Variable.h"
 
 #include <gtest/gtest.h>
 
@@ -444,6 +445,179 @@ TEST(FormulaExprTest, ExpressionPoints)
     EXPECT_FALSE(ExprPoint2D().replaceReference(before, after));
     EXPECT_TRUE(before->Destroy());
     EXPECT_TRUE(after->Destroy());
+}
+
+// Variables in these tests belong to no table; the handles delete them.
+using VariableRef = refHandle<Variable>;
+
+VariableRef variable(const char *name, const Expr &definition = Expr())
+{
+    VariableRef v(new Variable(QString::fromLatin1(name), QString()));
+    if (definition.isValid())
+        v->setExpression(definition, -1.0);
+    return v;
+}
+
+Expr assign(VariableI *target, const Expr &value)
+{
+    return Expr(new ExprNodeAssign(target, value));
+}
+
+TEST(FormulaExprTest, AssignmentSetsFreeVariablesOnly)
+{
+    const VariableRef x = variable("x");
+    const VariableRef y = variable("y", Expr(7.0));
+    const Expr toX = assign(x.data(), op<ExprNodeProduct>(Expr(2.0), Expr(3.0)));
+    EXPECT_EQ(toX.toString(), QString("x:=2*3"));
+    EXPECT_EQ(toX.evaluate(), QVariant(6.0));
+    EXPECT_EQ(x->value(), QVariant(6.0));
+    EXPECT_TRUE(toX.isNumeric());
+
+    const Expr toY = assign(y.data(), Expr(1.0));
+    EXPECT_EQ(toY.getValue(), 7.0);
+    EXPECT_EQ(y->value(), QVariant(7.0));
+
+    // A list of assignments runs left to right.
+    const VariableRef z = variable("z");
+    const Expr both = op<ExprNodeKomma>(assign(z.data(), Expr(1.0)), assign(x.data(), op<ExprNodePlus>(Expr(z.data()), Expr(1.0))));
+    EXPECT_EQ(both.toString(), QString("z:=1 , x:=z+1"));
+    EXPECT_EQ(both.getValue(), 2.0);
+
+    QList<VariableI *> assigned;
+    Expr(op<ExprNodeKomma>(both, toX)).root()->collectAssignedVariables(assigned);
+    EXPECT_EQ(assigned, (QList<VariableI *>{z.data(), x.data()}));
+
+    EXPECT_TRUE(toX.dependsOn(x.data()));
+    EXPECT_FALSE(toX.dependsOn(y.data()));
+    EXPECT_TRUE(toX.isEqual(assign(x.data(), op<ExprNodeProduct>(Expr(2.0), Expr(3.0)))));
+    EXPECT_FALSE(toX.isEqual(assign(z.data(), op<ExprNodeProduct>(Expr(2.0), Expr(3.0)))));
+}
+
+TEST(FormulaExprTest, AssignmentReferencesItsTargetWithoutOwningIt)
+{
+    // The handles outlive the formulas: the nodes never delete a variable.
+    const VariableRef x = variable("x");
+    const VariableRef w = variable("w");
+    const VariableRef x2 = variable("x2");
+    Expr a1 = assign(x.data(), Expr(w.data()));
+    EXPECT_EQ(x->referenceCount(), 2);
+
+    // Copies map the target and the operand's variables through the table.
+    CopyTableC table;
+    table.setCopy(x.data(), x2.data());
+    Expr copy;
+    copy.copyFrom(a1, &table);
+    EXPECT_EQ(copy.toString(), QString("x2:=w"));
+    EXPECT_EQ(x2->referenceCount(), 2);
+    EXPECT_EQ(w->referenceCount(), 3);
+
+    // Re-pointing reaches operand and target; only a variable replaces a target.
+    NotifyingObject *notVariable = new NotifyingObject;
+    EXPECT_FALSE(a1.root()->replaceReference(x.data(), notVariable));
+    EXPECT_TRUE(notVariable->Destroy());
+    EXPECT_TRUE(a1.root()->replaceReference(x.data(), x2.data()));
+    EXPECT_EQ(a1.toString(), QString("x2:=w"));
+    EXPECT_EQ(x->referenceCount(), 1);
+    EXPECT_EQ(x2->referenceCount(), 3);
+
+    // Letting go of the formulas leaves the variables to their owners.
+    VariableI *raw = new Variable("t", QString());
+    {
+        const Expr toRaw = assign(raw, Expr(1.0));
+        EXPECT_EQ(raw->referenceCount(), 1);
+    }
+    EXPECT_EQ(raw->referenceCount(), 0);
+    EXPECT_TRUE(raw->Destroy());
+}
+
+TEST(FormulaExprTest, ReceiversReachVariablesAndAssignmentTargets)
+{
+    const VariableRef x = variable("x");
+    const VariableRef y = variable("y");
+    Recorder owner;
+    {
+        NotifyExprRoot<Expr> holder;
+        holder.setOwner(&owner);
+        holder = op<ExprNodePlus>(Expr(x.data()), assign(y.data(), op<ExprNodeProduct>(Expr(x.data()), Expr(2.0))));
+        EXPECT_EQ(x->receiverCount(), 1);
+        EXPECT_EQ(y->receiverCount(), 1);
+        EXPECT_EQ(holder.getValue(), 0.0); // x is 0, so y gets 0
+
+        x->setValue(5.0);
+        ASSERT_FALSE(owner.cookies.empty());
+        EXPECT_EQ(owner.cookies.back(), std::make_pair(static_cast<NotifyingObject *>(x.data()), static_cast<void *>(&holder)));
+        EXPECT_EQ(holder.getValue(), 15.0);
+        EXPECT_EQ(y->value(), QVariant(10.0));
+    }
+    EXPECT_EQ(x->receiverCount(), 0);
+    EXPECT_EQ(y->receiverCount(), 0);
+}
+
+TEST(FormulaExprTest, VariableReferencesFollowTheVariable)
+{
+    const VariableRef length = variable("L");
+    const VariableRef sameName = variable("L");
+    const Expr e = op<ExprNodeProduct>(Expr(length.data()), Expr(2.0));
+    EXPECT_FALSE(Expr(length.data()).isEqual(Expr(sameName.data())));
+    length->setName("LEN");
+    EXPECT_EQ(e.toString(), QString("LEN*2"));
+
+    Expr walk = op<ExprNodePlus>(e, Expr(sameName.data()));
+    QList<Expr *> references;
+    walk.collectVariableExprs(references);
+    ASSERT_EQ(references.size(), 2);
+    EXPECT_EQ(references[0]->toString(), QString("LEN"));
+    *references[1] = Expr(1.0);
+    EXPECT_EQ(walk.toString(), QString("LEN*2+1"));
+    EXPECT_TRUE(walk.root()->dependsOnFreeVariable());
+    EXPECT_TRUE(walk.root()->refersToVariable(length.data()));
+    EXPECT_FALSE(walk.root()->refersToVariable(sameName.data()));
+}
+
+TEST(FormulaExprTest, SubstituteVariableSharesTheDefinition)
+{
+    const VariableRef a1 = variable("A", op<ExprNodePlus>(Expr(2.0), Expr(3.0)));
+    const VariableRef free = variable("F");
+    Expr e = op<ExprNodeProduct>(Expr(a1.data()), op<ExprNodeMinus>(Expr(a1.data()), Expr(free.data())));
+    e.substituteVariable(a1.data());
+    EXPECT_EQ(e.toString(), QString("(2+3)*(2+3-F)"));
+    EXPECT_FALSE(e.dependsOn(a1.data()));
+    auto *product = static_cast<ExprNodeProduct *>(e.root());
+    EXPECT_EQ(product->left().root(), a1->expression().root());
+
+    // A variable without a definition stays referenced.
+    e.substituteVariable(free.data());
+    EXPECT_TRUE(e.dependsOn(free.data()));
+
+    Expr single(a1.data());
+    single.substituteVariable(a1.data());
+    EXPECT_EQ(single.toString(), QString("2+3"));
+}
+
+TEST(FormulaExprTest, ScaleLengths)
+{
+    const VariableRef length = variable("L");
+    const VariableRef other = variable("M");
+    const QSet<QString> names{QStringLiteral("L")};
+    const Expr two(2.0);
+    struct {
+        Expr formula;
+        int mode;
+        const char *scaled;
+    } cases[] = {
+        {op<ExprNodePlus>(Expr(length.data()), Expr(10.0)), 2, "(L/2+10)*2"},
+        {op<ExprNodeGreaterThan>(Expr(length.data()), Expr(5.0)), 1, "(L/2) > 5"},
+        {op<ExprNodeGreaterThan>(Expr(length.data()), Expr(5.0)), 0, "(L/2) > 5"},
+        {op<ExprNodeDivide>(Expr(length.data()), Expr(other.data())), 1, "L/2/M"},
+        {op<ExprNodePlus>(Expr(length.data()), Expr(10.0)), 0, "L+10"},
+        {Expr(other.data()), 2, "M*2"},
+        {Expr(length.data()), 2, "L/2*2"},
+        {Expr(3.0), 1, "3"},
+    };
+    for (auto &k : cases) {
+        k.formula.scaleLengths(two, names, k.mode);
+        EXPECT_EQ(k.formula.toString(), QString::fromLatin1(k.scaled)) << k.scaled;
+    }
 }
 
 } // namespace

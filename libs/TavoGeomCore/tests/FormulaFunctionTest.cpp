@@ -1,5 +1,7 @@
 #include "TavoGeomCore/generic2d/ExprNodeFunction.h"
 #include "TavoGeomCore/generic2d/ExprOperators.h"
+#include "TavoGeomCore/generic2d/VarTab.h"
+#include "TavoGeomCore/generic2d/Variable.h"
 #include "TavoGeomCore/generic2d/GenFunctionDesc.h"
 
 #include "TavoCore/tests/PMessageTestUtil.h"
@@ -476,4 +478,52 @@ TEST(FormulaFunctionTest, NodesShareTheirDescriptorAndCopyTheirArguments)
 
     copy.clear();
     EXPECT_EQ(before + 1, sine->referenceCount());
+}
+
+TEST(FormulaFunctionTest, CallsFollowTheirVariablesAndRescaleLengthsOutsideAngles)
+{
+    VarTab *table = new VarTab;
+    table->addReference();
+    VariableI *l = table->getOrCreateVariable(QStringLiteral("L"), QString());
+    VariableI *m = table->getOrCreateVariable(QStringLiteral("M"), QString());
+    l->setValue(30);
+    m->setValue(1);
+
+    // The formulas let go of the variables before the table deletes them.
+    {
+        const Expr sine = unaryCall("SIN", Expr(l));
+        EXPECT_TRUE(sine.dependsOn(l));
+        EXPECT_FALSE(sine.dependsOn(m));
+        EXPECT_NEAR(0.5, sine.getValue(), 1e-12);
+        l->setValue(90);
+        EXPECT_NEAR(1.0, sine.getValue(), 1e-12);
+        const Expr cut = genCall("LEFT", {Expr(QStringLiteral("abcdef")), Expr(m)});
+        EXPECT_TRUE(cut.dependsOn(m));
+        EXPECT_EQ(QVariant(QStringLiteral("a")), cut.evaluate());
+
+        const QSet<QString> names{QStringLiteral("L"), QStringLiteral("M")};
+        const auto ratio = [&] { return Expr(new ExprNodeDivide(Expr(l), Expr(m))); };
+        const struct {
+            Expr expression;
+            int mode;
+            const char *scaled;
+        } cases[] = {
+            // An angle argument keeps its lengths; the sine of a length stays a length.
+            {unaryCall("SIN", Expr(l)), 2, "SIN(L)*2"},
+            {unaryCall("COS", Expr(l)), 0, "COS(L)"},
+            // The inverse functions take a ratio of lengths, even inside an angle.
+            {unaryCall("ATAN", ratio()), 1, "ATAN(L/2/(M/2))"},
+            {unaryCall("ASIN", ratio()), 0, "ASIN(L/2/(M/2))"},
+            // Other functions rescale their argument as any composite does.
+            {unaryCall("ABS", Expr(l)), 2, "ABS(L/2)*2"},
+            {unaryCall("ABS", Expr(l)), 0, "ABS(L)"},
+        };
+        for (const auto &c : cases) {
+            Expr e = c.expression;
+            e.scaleLengths(Expr(2.0), names, c.mode);
+            EXPECT_EQ(QString::fromLatin1(c.scaled), e.toString()) << c.expression.toString().toStdString();
+        }
+    }
+    table->releaseReference();
+    table->Destroy();
 }

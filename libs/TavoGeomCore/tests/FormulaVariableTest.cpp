@@ -395,4 +395,46 @@ TEST_F(FormulaVariable, ReferencedVariablesOutliveTheirTable)
     EXPECT_TRUE(kept->Destroy());
 }
 
+TEST_F(FormulaVariable, LengthScalingDividesTheNamedVariables)
+{
+    VariableI *l = freeVariable("L", 4);
+    VariableI *m = freeVariable("M", 6);
+    const QSet<QString> names{"L"};
+    struct Case {
+        Expr expression;
+        int mode;
+        QString scaled;
+    };
+    const Case cases[] = {
+        {exprSum(Expr(l), Expr(10.0)), 2, "(L/2+10)*2"},
+        {Expr(new ExprNodeGreaterThan(Expr(l), Expr(5.0))), 1, "(L/2) > 5"},
+        {exprSum(Expr(m), Expr(1.0)), 2, "(M+1)*2"},
+        {exprProduct(Expr(l), Expr(m)), 0, "L*M"},
+        {Expr(l), 1, "L/2"},
+    };
+    for (const Case &c : cases) {
+        Expr scaled = c.expression;
+        scaled.scaleLengths(Expr(2.0), names, c.mode);
+        EXPECT_EQ(scaled.toString(), c.scaled) << c.mode;
+    }
+}
+
+TEST_F(FormulaVariable, ConstructedVariablesStartDirtyAndWatchTheirExpression)
+{
+    Variable scaled("S", QString(), Expr(5.0), 0.01);
+    EXPECT_TRUE(scaled.isDirty());
+    EXPECT_DOUBLE_EQ(variableToDouble(&scaled), 0.05) << "no table asked yet: divisor 1";
+    EXPECT_FALSE(scaled.isDirty());
+
+    VariableI *a = freeVariable("A", 1);
+    auto *sum = new Variable("SUM", QString(), exprSum(Expr(a), Expr(1.0)), -1.0);
+    EXPECT_EQ(sum->value(), QVariant(2.0));
+    a->setValue(4);
+    EXPECT_TRUE(sum->isDirty());
+    EXPECT_EQ(sum->value(), QVariant(5.0));
+    EXPECT_TRUE(sum->Destroy());
+    EXPECT_EQ(a->receiverCount(), 1) << "the deleted variable withdrew its registration";
+    EXPECT_EQ(a->referenceCount(), 0);
+}
+
 } // namespace
