@@ -574,6 +574,18 @@ TEST(FormulaExprTest, VariableReferencesFollowTheVariable)
     EXPECT_FALSE(walk.root()->refersToVariable(sameName.data()));
 }
 
+TEST(FormulaExprTest, ReplaceReferenceVisitsEveryOperand)
+{
+    const VariableRef first = variable("A");
+    const VariableRef second = variable("B");
+    const Expr e = Expr(new ExprNodeIF(op<ExprNodeLessThan>(Expr(first.data()), Expr(1.0)), Expr(first.data()), Expr(2.0)));
+    EXPECT_TRUE(e.root()->replaceReference(first.data(), second.data()));
+    EXPECT_EQ(e.toString(), QString("IF B < 1 THEN B ELSE 2 ENDIF"));
+    EXPECT_EQ(first->referenceCount(), 1);
+    EXPECT_EQ(second->referenceCount(), 3);
+    EXPECT_FALSE(e.root()->replaceReference(first.data(), second.data()));
+}
+
 TEST(FormulaExprTest, SubstituteVariableSharesTheDefinition)
 {
     const VariableRef a1 = variable("A", op<ExprNodePlus>(Expr(2.0), Expr(3.0)));
