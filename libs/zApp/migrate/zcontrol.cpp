@@ -34,7 +34,44 @@ zControl::zControl(QObject *parent, QObject *formWidget, zSizer *sizer, unsigned
     addStyle(zStyle::WS_CLIPSIBLINGS | zStyle::WS_CLIPCHILDREN);
 }
 
+zControl::zControl(QObject *parent, int id) : zChildWin(nullptr)
+{
+    invalidateSizeHints();
+    QObject::setParent(parent);
+    if (id != -1)
+        takeOver(id);
+}
+
 zControl::~zControl() = default;
+
+bool zControl::createWidget()
+{
+    if (kind() == 3 && (getStyle() & 0xF))
+        removeStyle(zStyle::WS_CLIPSIBLINGS);
+    return zWindow::createWidget();
+}
+
+zWindow *zControl::takeOver(int id)
+{
+    if (QObject *owned = windowPrivate()->ownedObject)
+        return qobject_cast<zWindow *>(owned);
+    zWindow *parentWin = parentWindow(this);
+    zWindow *placeholder = parentWin ? parentWin->findSibling(this, id) : nullptr;
+    if (!placeholder)
+        return nullptr;
+    exchangePrivate(this, placeholder);
+    placeholder->QObject::setParent(nullptr);
+    zWindowPrivate *mine = windowPrivate();
+    mine->ownedObject = placeholder;
+    // The widget this control had before is of no use any more.
+    zWindowPrivate *former = placeholder->windowPrivate();
+    if (QWidget *w = former->widget.data()) {
+        former->disconnectWidget(w);
+        w->deleteLater();
+        former->widget.clear();
+    }
+    return placeholder;
+}
 
 void zControl::initStyle(unsigned style)
 {

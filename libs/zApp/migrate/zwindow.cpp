@@ -543,6 +543,14 @@ void zWindow::applyStyle()
 {
     using namespace zStyle;
     d->inStyleUpdate = true;
+    // A combo box with a list draws its own border and scroll bar; one with
+    // a drop-down list always holds strings.
+    if (hasClassBit(ClassComboBoxBase)) {
+        if (d->style & 0x3)
+            d->style &= ~(WS_BORDER | WS_VSCROLL);
+        if (d->style & CBS_DROPDOWN)
+            d->style |= CBS_HASSTRINGS;
+    }
     QWidget *outer = outerWidget();
     if (!d->widget || !outer) {
         d->inStyleUpdate = false;
@@ -565,7 +573,9 @@ void zWindow::applyStyle()
     if (hasClassBit(ClassMDIChildFrame)) {
         flags |= Qt::SubWindow | Qt::WindowFlags(0xF000);
     } else if (!(style & WS_CHILD)) {
-        if (style & WS_DLGFRAME)
+        // WS_CAPTION holds WS_DLGFRAME too: only a dialog frame without the
+        // border bit makes a dialog, not every captioned window.
+        if ((style & WS_CAPTION) == WS_DLGFRAME)
             flags |= Qt::Dialog;
         else if (style & WS_POPUP)
             flags |= Qt::Popup;

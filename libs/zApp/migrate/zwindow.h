@@ -35,7 +35,14 @@ class zEvH : public QObject
 public:
     // One bit per framework class, set by each class's constructor, so that a
     // window can be asked for its class without run-time type information.
-    enum ClassBit { ClassEvH = 1, ClassWindow = 2, ClassChildWin = 4, ClassMDIChildFrame = 38 };
+    enum ClassBit {
+        ClassEvH = 1,
+        ClassWindow = 2,
+        ClassChildWin = 4,
+        ClassListBoxUnsorted = 28,
+        ClassComboBoxBase = 29,
+        ClassMDIChildFrame = 38
+    };
 
     zEvH();
     ~zEvH() override;
@@ -80,6 +87,10 @@ public:
     static zWindow *parentWindow(const QObject *object);
 
     // --- Handlers and overridable operations (non-zero: handled)
+    // Creates the Qt widget chosen by the class name, the low style bits and
+    // the class bits, hooks it up and applies the style. Constructors of the
+    // concrete classes call it once style, text and sizer are set.
+    virtual bool createWidget();
     virtual void setCursor(const QCursor &cursor);
     virtual int onMove(zEvent *event);
     virtual zRect getClientRect();
@@ -231,6 +242,11 @@ public:
     // Dispatches a control notification with this window's id from the event
     // loop, after the current event.
     void postNotify(int code);
+
+protected:
+    // Exchanges the private parts of two windows, with their sizers and
+    // window displays re-targeted to the new owners.
+    static void exchangePrivate(zWindow *a, zWindow *b);
 
 private:
     void init(QObject *parent, zSizer *sizer, unsigned style);

@@ -43,6 +43,8 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     QWidget *outerWidget() const;
+    // Moves the private part to another window (a control's take-over).
+    void setOwner(zWindow *window) { m_owner = window; }
 
     QWidget *parentWidget = nullptr;
     QCursor cursor;
