@@ -14,20 +14,3 @@ bool variantToDouble(const QVariant &value, double &out)
     out = d;
     return true;
 }
-
-double variantToDouble(const QVariant &value)
-{
-    double d = 0.0;
-    return variantToDouble(value, d) ? d : 0.0;
-}
-
-int variantToInteger(const QVariant &value)
-{
-    int i = 0;
-    return mzComConvertToInt(value, i) ? i : 0;
-}
-
-QString variantToText(const QVariant &value)
-{
-    return mzComVariantToString(value);
-}

@@ -1,4 +1,5 @@
 #include "TavoCore/mzcom/mzComVariantConvert.h"
+#include "TavoCore/mzcom/mzComVariant.h"
 
 #include <QDate>
 
@@ -11,7 +12,7 @@ TEST(mzComVariantConvertTest, LenientReadsFailOnlyForNothing)
     double d = 7.0;
     EXPECT_FALSE(variantToDouble(QVariant(), d));
     EXPECT_EQ(7.0, d);
-    EXPECT_EQ(0.0, variantToDouble(QVariant()));
+    EXPECT_EQ(0.0, mzComVariantToDouble(QVariant()));
 
     const struct {
         QVariant value;
@@ -34,8 +35,8 @@ TEST(mzComVariantConvertTest, LenientReadsFailOnlyForNothing)
         const std::string what = c.value.toString().toStdString();
         ASSERT_TRUE(variantToDouble(c.value, d)) << what;
         EXPECT_EQ(c.number, d) << what;
-        EXPECT_EQ(c.integer, variantToInteger(c.value)) << what;
-        EXPECT_EQ(QString::fromLatin1(c.text), variantToText(c.value)) << what;
+        EXPECT_EQ(c.integer, mzComVariantToInt(c.value)) << what;
+        EXPECT_EQ(QString::fromLatin1(c.text), mzComVariantToString(c.value)) << what;
     }
-    EXPECT_EQ(QString(), variantToText(QVariant()));
+    EXPECT_EQ(QString(), mzComVariantToString(QVariant()));
 }

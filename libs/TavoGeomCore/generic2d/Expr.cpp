@@ -1,6 +1,6 @@
 #include "TavoGeomCore/generic2d/Expr.h"
 
-#include "TavoCore/mzcom/mzComVariantConvert.h"
+#include "TavoCore/mzcom/mzComVariant.h"
 #include "TavoGeomCore/generic2d/ExprOperators.h"
 #include "TavoGeomCore/generic2d/Variable.h"
 
@@ -89,7 +89,7 @@ double Expr::getValue() const
 
 QString Expr::valueText() const
 {
-    return variantToText(evaluate());
+    return mzComVariantToString(evaluate());
 }
 
 QString Expr::toString() const

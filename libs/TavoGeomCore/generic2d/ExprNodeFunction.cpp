@@ -2,7 +2,7 @@
 
 #include "TavoGeomCore/generic2d/GenFunctionDesc.h"
 
-#include "TavoCore/mzcom/mzComVariantConvert.h"
+#include "TavoCore/mzcom/mzComVariant.h"
 
 namespace {
 // Function calls print like names: they never need brackets.
@@ -38,7 +38,7 @@ QVariant ExprNodeFunction::evaluate() const
     if (!m_function)
         return QVariant();
     const QVariant argument = childCount() > 0 ? operand().evaluate() : QVariant();
-    return QVariant(m_function->apply(variantToDouble(argument)));
+    return QVariant(m_function->apply(mzComVariantToDouble(argument)));
 }
 
 QString ExprNodeFunction::toString() const

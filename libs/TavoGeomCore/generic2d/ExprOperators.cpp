@@ -1,6 +1,7 @@
 #include "TavoGeomCore/generic2d/ExprOperators.h"
 
 #include "TavoCore/mzcom/mzComVariantConvert.h"
+#include "TavoCore/mzcom/mzComVariant.h"
 #include "TavoGeomCore/generic2d/Variable.h"
 #include "math/compare.h"
 
@@ -40,7 +41,7 @@ double numberOf(const QVariant &v)
 bool valuesEqual(const QVariant &a, const QVariant &b)
 {
     if (isText(a) || isText(b))
-        return variantToText(a) == variantToText(b);
+        return mzComVariantToString(a) == mzComVariantToString(b);
     return compareWithTolerance(numberOf(a), numberOf(b), 1e-4) == 0;
 }
 
@@ -88,7 +89,7 @@ QVariant ExprNodePlus::evaluate() const
     const QVariant a = left().evaluate();
     const QVariant b = right().evaluate();
     if (isText(a) || isText(b))
-        return QVariant(variantToText(a) + variantToText(b));
+        return QVariant(mzComVariantToString(a) + mzComVariantToString(b));
     return QVariant(numberOf(a) + numberOf(b));
 }
 

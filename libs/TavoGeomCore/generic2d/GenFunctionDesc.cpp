@@ -4,7 +4,7 @@
 #include "TavoGeomCore/generic2d/GenFunctionThread.h"
 
 #include "TavoCore/mzcom/mzComAtomic.h"
-#include "TavoCore/mzcom/mzComVariantConvert.h"
+#include "TavoCore/mzcom/mzComVariant.h"
 #include "TavoCore/qt/PMessage.h"
 #include "TavoCore/qt/PSpinLock.h"
 #include "TavoCore/translate/ptranslate.h"
@@ -45,17 +45,17 @@ const QVariant &GenFunctionDescC::argument(const QVariantList &arguments, int i)
 
 double GenFunctionDescC::numberArgument(const QVariantList &arguments, int i)
 {
-    return variantToDouble(argument(arguments, i));
+    return mzComVariantToDouble(argument(arguments, i));
 }
 
 int GenFunctionDescC::integerArgument(const QVariantList &arguments, int i)
 {
-    return variantToInteger(argument(arguments, i));
+    return mzComVariantToInt(argument(arguments, i));
 }
 
 QString GenFunctionDescC::textArgument(const QVariantList &arguments, int i)
 {
-    return variantToText(argument(arguments, i));
+    return mzComVariantToString(argument(arguments, i));
 }
 
 UnFunction::UnFunction(const QString &name, Callback callback)

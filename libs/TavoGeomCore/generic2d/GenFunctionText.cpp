@@ -1,6 +1,6 @@
 #include "TavoGeomCore/generic2d/GenFunctionText.h"
 
-#include "TavoCore/mzcom/mzComVariantConvert.h"
+#include "TavoCore/mzcom/mzComVariant.h"
 #include "TavoCore/qt/PString.h"
 
 #include <cmath>
@@ -316,7 +316,7 @@ QVariant gfFormatDbl::evaluate(const QVariantList &arguments) const
     switch (format.conversion) {
     case 'd':
         // Truncated toward zero, saturating at the ends of the int range.
-        return formatted(QString::number(variantToInteger(value)), format, true);
+        return formatted(QString::number(mzComVariantToInt(value)), format, true);
     case 'f':
         return formatted(fixed(value, format), format, std::isfinite(value));
     default:

@@ -4,6 +4,7 @@
 #include "TavoGeomCore/generic2d/NotifyExprRoot.h"
 
 #include "TavoCore/mzcom/mzComVariantConvert.h"
+#include "TavoCore/mzcom/mzComVariant.h"
 
 VariableI::VariableI(const QString &name, const QString &description) : m_name(name), m_description(description)
 {
@@ -74,7 +75,7 @@ double variableToDouble(VariableI *variable)
 
 QString variableToString(VariableI *variable)
 {
-    return variable ? variantToText(variable->value()) : QString();
+    return variable ? mzComVariantToString(variable->value()) : QString();
 }
 
 NotificationEventGetUnitBase::~NotificationEventGetUnitBase() = default;
